@@ -1,0 +1,52 @@
+#include "app/main_loop.h"
+
+#include "app/ball.h"
+#include "app/game_state.h"
+#include "app/level_flow.h"
+#include "app/paddles.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "render/composition.h"
+#include "render/level_target.h"
+
+namespace {
+constexpr int KEY_P = 'P';
+}
+
+bool runFrame()
+{
+    // Escape first; the close request is only asked for when Escape is quiet.
+    if (KeyHit(KEY_ESCAPE) != 0 || TerminateRequested()) return false;
+
+    beginScenePass();
+
+    if (KeyHit(KEY_P) != 0) {
+        game.paused = game.paused ? 0 : 1;
+        SetMouseVisible(false);
+    }
+    if (game.paused) {
+        // Shown in every paused frame, hidden again by the frame that unpauses.
+        SetMouseVisible(true);
+    } else {
+        updatePlayerPaddle();
+        updateCpuPaddle();
+        updateBall();
+        updateLevelGrowth();
+    }
+
+    finishScenePass();
+    drawGlassPasses();
+    const TargetPosition target = drawLevelTarget();
+    updateBonusEffect(target.x, target.y);
+    endGlassComposition();
+    drawScoreText();
+    updateLevelStep();
+    Flip(1);
+    return true;
+}
+
+void runMainLoop()
+{
+    while (runFrame()) {
+    }
+}

@@ -1,0 +1,5 @@
+// Placeholder until this part of the game is built.
+#include "app/paddles.h"
+
+void updatePlayerPaddle() {}
+void updateCpuPaddle() {}

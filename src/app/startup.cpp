@@ -1,0 +1,59 @@
+#include "app/startup.h"
+
+#include "app/game_state.h"
+#include "assets/glass_sprites.h"
+#include "assets/height_map.h"
+#include "assets/normal_map.h"
+#include "platform/clock.h"
+#include "platform/gl.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/window.h"
+#include "render/glass_shader.h"
+#include "render/scene_target.h"
+
+void applyFixedGLState()
+{
+    // Pixel space for the whole run: one unit a pixel, y down, origin top-left.
+    // It lives in the model-view matrix; the projection stays identity.
+    glOrtho(0, game.screenWidth, game.screenHeight, 0, -100, 100);
+    // Fragments of alpha exactly 0 are dropped everywhere; the blend function is
+    // chosen by each pass.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_NOTEQUAL, 0);
+    glEnable(GL_BLEND);
+}
+
+void startGame()
+{
+    SetAppTitle("Varnocle");
+    computeScreenCentre();
+    OpenGraphics(game.screenWidth, game.screenHeight, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
+    InitGLExtensions();
+
+    applyFixedGLState();
+
+    generateGlassSprites();
+    // The only seeding: every run gets its own landscape.
+    SeedRandom(Milliseconds());
+    generateHeightMap();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    generateNormalMap(heightMap);
+
+    glEnable(GL_TEXTURE_2D);
+    spriteTextureA = uploadTexture(spriteImageA);
+    spriteTextureB = uploadTexture(spriteImageB);
+    backgroundNormalTexture = uploadTexture(backgroundNormalImage);
+    buildGlassProgram();
+    sceneTarget = createSceneTarget();
+
+    setStartingState();
+    SetMouseVisible(false);
+    MoveMouse(100, game.centerY);
+}
+
+void shutdownGame()
+{
+    SetMouseVisible(true);
+    destroySceneTarget(sceneTarget);
+}

@@ -1,0 +1,13 @@
+// Start-up and shutdown of the game.
+#pragma once
+
+// Opens the window, computes the textures behind the progress display, builds the
+// GL objects and gives the game state its starting values.
+void startGame();
+
+// Shows the pointer again and releases the off-screen target.
+void shutdownGame();
+
+// The GL state every drawing relies on, set once after the extensions load:
+// pixel space in the model-view matrix, alpha test dropping alpha 0, blending on.
+void applyFixedGLState();

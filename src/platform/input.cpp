@@ -1,0 +1,142 @@
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include <array>
+
+#include "platform/sdl_window.h"
+
+namespace {
+
+std::array<bool, 256> keyHeld{};
+std::array<int, 256> keyHits{};
+std::array<bool, 4> buttonHeld{};  // index 1 left, 2 right, 3 middle
+int pointerY = 0;
+bool closeRequested = false;
+
+// The game's key codes: letters by their upper-case code, digits by theirs.
+int keyCodeFor(SDL_Keycode sym)
+{
+    if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
+    switch (sym) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_RETURN: return 13;
+    case SDLK_ESCAPE: return KEY_ESCAPE;
+    case SDLK_SPACE: return 32;
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    default: return 0;
+    }
+}
+
+// The game numbers the middle button 3 and the right one 2.
+int buttonFor(Uint8 sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 3;
+    default: return 0;
+    }
+}
+
+void handleEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        closeRequested = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closeRequested = true; break;
+        // Keys and buttons released while another application had the focus
+        // never reach us: forget them rather than leave them stuck.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_FOCUS_GAINED: ResetInputState(); break;
+        default: break;
+        }
+        break;
+    case SDL_KEYDOWN: {
+        const int code = keyCodeFor(event.key.keysym.sym);
+        if (code == 0 || event.key.repeat) break;
+        if (!keyHeld[code]) ++keyHits[code];
+        keyHeld[code] = true;
+        break;
+    }
+    case SDL_KEYUP: {
+        const int code = keyCodeFor(event.key.keysym.sym);
+        if (code != 0) keyHeld[code] = false;
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        pointerY = event.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int button = buttonFor(event.button.button);
+        if (button != 0) buttonHeld[button] = event.type == SDL_MOUSEBUTTONDOWN;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void PumpInputEvents()
+{
+    if (platformWindow() == nullptr) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+void ResetInputState()
+{
+    keyHeld.fill(false);
+    keyHits.fill(0);
+    buttonHeld.fill(false);
+}
+
+int KeyHit(int key)
+{
+    PumpInputEvents();
+    if (key < 1 || key > 255) return 0;
+    const int hits = keyHits[key];
+    keyHits[key] = 0;
+    return hits;
+}
+
+bool TerminateRequested()
+{
+    PumpInputEvents();
+    const bool requested = closeRequested;
+    closeRequested = false;
+    return requested;
+}
+
+int MouseY()
+{
+    PumpInputEvents();
+    return pointerY;
+}
+
+bool MouseButtonDown(int button)
+{
+    PumpInputEvents();
+    return button >= 1 && button <= 3 && buttonHeld[button];
+}
+
+void MoveMouse(int x, int y)
+{
+    if (SDL_Window* window = platformWindow()) SDL_WarpMouseInWindow(window, x, y);
+}
+
+void SetMouseVisible(bool visible)
+{
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}

@@ -1,0 +1,34 @@
+// Polled keyboard and mouse state of the game window. Every query first handles
+// the pending window events without waiting; nothing else in the game does.
+#pragma once
+
+// Key codes the game uses: the upper-case letters and digits stand for
+// themselves ('A' = 65, 'P' = 80, '0' = 48).
+enum : int { KEY_ESCAPE = 27 };
+
+// Presses of the key since the last KeyHit of that key; auto-repeat never counts.
+int KeyHit(int key);
+
+// True once after a request to close the window, then false again.
+bool TerminateRequested();
+
+// y of the last pointer movement reported for the window, in window pixels, y
+// down; 0 before any. While a button is held the pointer is captured, so values
+// outside the window occur.
+int MouseY();
+
+// Whether button 1 (left), 2 (right) or 3 (middle) is held.
+bool MouseButtonDown(int button);
+
+// Puts the pointer at window position (x, y).
+void MoveMouse(int x, int y);
+
+// false hides the pointer over the window, true shows it.
+void SetMouseVisible(bool visible);
+
+// Clears every held key, key hit and button; MouseY keeps its value. Called when
+// the window loses or gains focus, and by OpenGraphics.
+void ResetInputState();
+
+// Handles all pending window events without waiting.
+void PumpInputEvents();

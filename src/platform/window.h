@@ -1,0 +1,44 @@
+// The game's one window with its OpenGL context, and presentation.
+#pragma once
+
+#include <cstdint>
+
+// Flag bits of OpenGraphics.
+enum : int {
+    GRAPHICS_BACKBUFFER = 2,
+    GRAPHICS_ALPHABUFFER = 4,
+    GRAPHICS_DEPTHBUFFER = 8,
+    GRAPHICS_STENCILBUFFER = 16,
+    GRAPHICS_ACCUMBUFFER = 32,
+};
+
+// Title shown by the window that OpenGraphics opens.
+void SetAppTitle(const char* title);
+
+// Opens a centred, fixed-size desktop window with a current OpenGL context and
+// starts input tracking. depth 0 means a desktop window; hertz is only a hint.
+// Ends the process with a message and status 1 when there is no usable display
+// or the window or context cannot be made.
+void OpenGraphics(int width, int height, int depth, int hertz, int flags);
+
+// Loads the GL entry points. Ends the process with a message and status 1 when
+// the OpenGL 2.0 shader functions or EXT_framebuffer_object are missing.
+void InitGLExtensions();
+
+// Presents the back buffer; sync non-zero asks for vertical synchronisation.
+// Where the driver does not honour it, Flip(1) paces the loop at the frame cap.
+void Flip(int sync);
+
+// Frames per second that Flip(1) never exceeds (60 by default); 0 removes the
+// cap, as the tests do to run the game faster than real time.
+void SetFrameRateCap(int framesPerSecond);
+
+// Tears the window and context down; for tests and tools that open a window
+// more than once. The game itself lets the process end take them.
+void CloseGraphics();
+
+// True once OpenGraphics has succeeded and until CloseGraphics.
+bool GraphicsOpen();
+
+// Prints "varnocle: <message>" on stderr and ends the process with status 1.
+[[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,29 @@
+// Tests that draw: a real window and OpenGL context (Mesa under Xvfb in CI),
+// read back with glReadPixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/gl.h"
+
+// Opens the 1024 x 768 game window once per test process, loads the extensions,
+// applies the game's fixed GL state and removes the frame cap.
+void openTestWindow();
+
+// The RGBA bytes of the window pixel at (x, y), y down, from the buffer that
+// glReadBuffer names (the back buffer unless changed).
+std::array<std::uint8_t, 4> readPixel(int x, int y);
+
+// Every GL error raised since the last call, as a failed expectation.
+void expectNoGLError(const char* where);
+
+// Fixture: window open, game state reset to its starting values, window cleared
+// to transparent black with the window's framebuffer bound and program 0 in use.
+class GLTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
