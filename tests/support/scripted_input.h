@@ -1,0 +1,17 @@
+// Input for tests that play the game: SDL events pushed onto the real event
+// queue, read back by the platform's queries exactly as the user's would be.
+#pragma once
+
+#include <SDL.h>
+
+// From here on only the scripted events below reach the game: pointer, button,
+// key and focus events from the display are dropped. Tests share one display, so
+// another test's window could otherwise move the pointer or take the focus (which
+// forgets every key hit) in the middle of a script. Also forgets all keys and
+// buttons held so far.
+void useScriptedInputOnly();
+
+void pushMouseY(int y);
+void pushLeftButton(bool down);
+// A press and a release of the key.
+void tapKey(SDL_Keycode key);
