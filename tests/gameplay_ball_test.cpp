@@ -35,7 +35,7 @@ TEST_F(BallTest, HeldButtonReturnsTheBallHalfAsFastAgain)
 {
     game.playerPaddleY = 384.0f;
     useScriptedInputOnly();
-    pushLeftButton(true);
+    scriptLeftButton(true);
     putBallInPlay(135.0f, 384.0f, -10.0f, 0.0f);
     updateBall();
     EXPECT_EQ(game.ballVX, 15.375f);
@@ -46,7 +46,7 @@ TEST_F(BallTest, ComputerReturnHasNoBoostAndKeepsTheDamping)
     game.cpuPaddleY = 300.0f;
     game.cpuDamping = 0.25f;
     useScriptedInputOnly();
-    pushLeftButton(true);
+    scriptLeftButton(true);
     putBallInPlay(889.0f, 300.0f, 10.0f, 0.0f);
     const auto before = RandomState();
     updateBall();

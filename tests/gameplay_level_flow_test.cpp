@@ -25,7 +25,7 @@ class LevelFlowTest : public GLTest {
 
 void pressA()
 {
-    tapKey(SDLK_a);
+    scriptKeyTap(SDLK_a);
 }
 
 // A level in mid-play, with a bonus running and the ball in flight.

@@ -13,7 +13,7 @@ TEST_F(PlayerPaddleTest, FollowsThePointerWithoutClamping)
 {
     useScriptedInputOnly();
     for (int y : {300, 0, -50, 900}) {
-        pushMouseY(y);
+        scriptMouseY(y);
         updatePlayerPaddle();
         EXPECT_EQ(game.playerPaddleY, static_cast<float>(y)) << "pointer y " << y;
     }

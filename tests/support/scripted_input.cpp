@@ -10,15 +10,18 @@ constexpr Uint32 SCRIPTED = 0x5C21F7u;
 int keepScriptedInput(void*, SDL_Event* event)
 {
     switch (event->type) {
-    case SDL_MOUSEMOTION: return event->motion.windowID == SCRIPTED;
+    case SDL_MOUSEMOTION:
+        return event->motion.windowID == SCRIPTED;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return event->button.windowID == SCRIPTED;
+    case SDL_MOUSEBUTTONUP:
+        return event->button.windowID == SCRIPTED;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: return event->key.windowID == SCRIPTED;
+    case SDL_KEYUP:
+        return event->key.windowID == SCRIPTED;
     case SDL_WINDOWEVENT:
-        return event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
-               event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
-    default: return 1;
+        return event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+    default:
+        return 1;
     }
 }
 
@@ -33,7 +36,7 @@ void useScriptedInputOnly()
     ResetInputState();
 }
 
-void pushMouseY(int y)
+void scriptMouseY(int y)
 {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
@@ -43,7 +46,7 @@ void pushMouseY(int y)
     SDL_PushEvent(&event);
 }
 
-void pushLeftButton(bool down)
+void scriptLeftButton(bool down)
 {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -53,7 +56,7 @@ void pushLeftButton(bool down)
     SDL_PushEvent(&event);
 }
 
-void tapKey(SDL_Keycode key)
+void scriptKeyTap(SDL_Keycode key)
 {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;

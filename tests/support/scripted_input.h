@@ -1,5 +1,6 @@
-// Input for tests that play the game: SDL events pushed onto the real event
-// queue, read back by the platform's queries exactly as the user's would be.
+// Input for tests that play the game for a while: SDL events pushed onto the
+// real event queue and read back by the platform's queries exactly as the user's
+// would be, marked so that the display's own input can be kept out.
 #pragma once
 
 #include <SDL.h>
@@ -11,7 +12,7 @@
 // buttons held so far.
 void useScriptedInputOnly();
 
-void pushMouseY(int y);
-void pushLeftButton(bool down);
+void scriptMouseY(int y);
+void scriptLeftButton(bool down);
 // A press and a release of the key.
-void tapKey(SDL_Keycode key);
+void scriptKeyTap(SDL_Keycode key);
