@@ -34,8 +34,8 @@ bool writePng(const std::string& path, const std::uint8_t* pixels, int width, in
         written = true;
     }
     png_destroy_write_struct(&png, &info);
-    const bool complete = written && std::fclose(file) == 0;
-    if (!written) std::fclose(file);
+    const bool closed = std::fclose(file) == 0;
+    const bool complete = written && closed;
     if (complete && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     error = path + ": " + (complete ? std::strerror(errno) : "cannot write the picture");
     std::remove(temporary.c_str());
