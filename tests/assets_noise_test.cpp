@@ -158,3 +158,20 @@ TEST(HeightMap, SameSeedSameLandscape)
     EXPECT_EQ(first, second);
     EXPECT_NE(heightMapForSeed(778), first);
 }
+
+// The height map takes the falloff's fourth root as two square roots, which is
+// only sound if that gives the float pow(sqrt(a^2 + b^2), 0.5) gives, for every
+// pixel of the screen. Checked here over the whole screen, this is the proof.
+TEST(HeightMap, FalloffRootsAgreeWithPowOverTheScreen)
+{
+    int differences = 0;
+    for (float px = 0.0f; px < 1024.0f; px += 1.0f) {
+        const float a = static_cast<float>((px - 512.0) / 512.0);
+        for (float py = 0.0f; py < 768.0f; py += 1.0f) {
+            const float b = static_cast<float>((py - 384.0) / 384.0);
+            const double q = std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b);
+            if (static_cast<float>(std::pow(q, 0.5)) != static_cast<float>(std::sqrt(q))) ++differences;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}

@@ -1,6 +1,7 @@
 #include "assets/glass_sprites.h"
 
 #include <cmath>
+#include <vector>
 
 ImageBuffer spriteImageA;
 ImageBuffer spriteImageB;
@@ -68,6 +69,38 @@ float roundedSquareCoordinate(float u)
     return static_cast<float>(std::pow(static_cast<double>(u), 5.0));
 }
 
+// Depth, scale and coverage depend on X^2 and Y^2 alone, and both shapes are
+// odd in u and v (the fifth power keeps the sign), so a texel shares its lens
+// profile with its mirror images in the two centre lines and the diagonal. One
+// quadrant of profiles, mirrored, fills the whole image; the test suite checks
+// every texel against the direct computation.
+void fillSprite(ImageBuffer& image, bool roundedSquare)
+{
+    constexpr int QUADRANT = SPRITE_RADIUS + 1;  // distances 0 .. 128 from the centre
+    float shape[SPRITE_SIZE];
+    for (int i = 0; i < SPRITE_SIZE; ++i) {
+        const float u = textureCoordinate(i);
+        shape[i] = roundedSquare ? roundedSquareCoordinate(u) : u;
+    }
+    std::vector<LensProfile> profiles(QUADRANT * QUADRANT);
+    for (int j = 0; j < QUADRANT; ++j) {
+        for (int i = j; i < QUADRANT; ++i) {
+            // shape[128 - k] is the coordinate at distance k to the left of the centre.
+            const LensProfile lens = lensProfile(shape[SPRITE_RADIUS - i], shape[SPRITE_RADIUS - j]);
+            profiles[static_cast<std::size_t>(i + j * QUADRANT)] = lens;
+            profiles[static_cast<std::size_t>(j + i * QUADRANT)] = lens;
+        }
+    }
+    for (int y = 0; y < SPRITE_SIZE; ++y) {
+        const int dy = y < SPRITE_RADIUS ? SPRITE_RADIUS - y : y - SPRITE_RADIUS;
+        for (int x = 0; x < SPRITE_SIZE; ++x) {
+            const int dx = x < SPRITE_RADIUS ? SPRITE_RADIUS - x : x - SPRITE_RADIUS;
+            const LensProfile& lens = profiles[static_cast<std::size_t>(dx + dy * QUADRANT)];
+            WritePixel(image, x, y, packTexel(shape[x], shape[y], lens));
+        }
+    }
+}
+
 }  // namespace
 
 std::uint32_t glassSpriteTexel(int x, int y, bool roundedSquare)
@@ -83,10 +116,6 @@ void generateGlassSprites()
 {
     spriteImageA = CreateImageBuffer(SPRITE_SIZE, SPRITE_SIZE, IMAGE_FORMAT_RGBA8, 4);
     spriteImageB = CreateImageBuffer(SPRITE_SIZE, SPRITE_SIZE, IMAGE_FORMAT_RGBA8, 4);
-    for (int y = 0; y < SPRITE_SIZE; ++y) {
-        for (int x = 0; x < SPRITE_SIZE; ++x) {
-            WritePixel(spriteImageA, x, y, glassSpriteTexel(x, y, false));
-            WritePixel(spriteImageB, x, y, glassSpriteTexel(x, y, true));
-        }
-    }
+    fillSprite(spriteImageA, false);
+    fillSprite(spriteImageB, true);
 }
