@@ -10,6 +10,7 @@
 #include "assets/noise.h"
 #include "assets/normal_map.h"
 #include "assets/progress.h"
+#include "platform/gl.h"
 #include "platform/random.h"
 #include "platform/window.h"
 
@@ -107,5 +108,20 @@ void BM_BareFlip(benchmark::State& state)
     for (auto _ : state) Flip(0);
 }
 BENCHMARK(BM_BareFlip)->Unit(benchmark::kMicrosecond);
+
+// A swap after drawing one point: what any frame with something new in it costs
+// on a software rasteriser, before the label and line add their own share.
+void BM_OnePointFrame(benchmark::State& state)
+{
+    if (!openWindow(state)) return;
+    for (auto _ : state) {
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBegin(GL_POINTS);
+        glVertex2f(0.5f, 0.5f);
+        glEnd();
+        Flip(0);
+    }
+}
+BENCHMARK(BM_OnePointFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
