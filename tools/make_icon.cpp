@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         }
     }
     std::string error;
-    if (!writePng(argv[1], icon.data(), lens.width, lens.height, 4, lens.pitch, error)) {
+    if (!writePngFile(argv[1], icon.data(), lens.width, lens.height, 4, lens.pitch, error)) {
         std::fprintf(stderr, "varnocle-icon: %s\n", error.c_str());
         return 1;
     }
