@@ -125,6 +125,16 @@ void InitGLExtensions()
 
 void Flip(int sync)
 {
+#ifdef VARNOCLE_GL_CHECKS
+    // Debug and sanitizer builds: a frame that issued an invalid GL call stops
+    // the game (and so fails the test that ran it) at the frame that did it.
+    const GLenum firstError = glGetError();
+    if (firstError != GL_NO_ERROR) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        FatalError("OpenGL error 0x%04X during the frame", firstError);
+    }
+#endif
     const int interval = sync ? 1 : 0;
     if (interval != lastSwapInterval) {
         SDL_GL_SetSwapInterval(interval);
