@@ -5,7 +5,7 @@
 #include "platform/random.h"
 #include "render/primitives.h"
 #include "support/gl_test.h"
-#include "support/scripted_input.h"
+#include "support/input_events.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST_F(BallTest, HitAt135LeavesAt1025PixelsPerFrame)
 TEST_F(BallTest, HeldButtonReturnsTheBallHalfAsFastAgain)
 {
     game.playerPaddleY = 384.0f;
-    useScriptedInputOnly();
-    scriptLeftButton(true);
+    acceptOnlyInjectedInput();
+    pushMouseButton(SDL_BUTTON_LEFT, true);
     putBallInPlay(135.0f, 384.0f, -10.0f, 0.0f);
     updateBall();
     EXPECT_EQ(game.ballVX, 15.375f);
@@ -46,8 +46,8 @@ TEST_F(BallTest, ComputerReturnHasNoBoostAndKeepsTheDamping)
 {
     game.cpuPaddleY = 300.0f;
     game.cpuDamping = 0.25f;
-    useScriptedInputOnly();
-    scriptLeftButton(true);
+    acceptOnlyInjectedInput();
+    pushMouseButton(SDL_BUTTON_LEFT, true);
     putBallInPlay(889.0f, 300.0f, 10.0f, 0.0f);
     const auto before = RandomState();
     updateBall();

@@ -10,7 +10,7 @@
 #include "platform/random.h"
 #include "platform/text.h"
 #include "support/gl_test.h"
-#include "support/scripted_input.h"
+#include "support/input_events.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ class LevelFlowTest : public GLTest {
     void SetUp() override
     {
         GLTest::SetUp();
-        useScriptedInputOnly();
+        acceptOnlyInjectedInput();
     }
 };
 
 void pressA()
 {
-    scriptKeyTap(SDLK_a);
+    tapKey(SDLK_a);
 }
 
 // A level in mid-play, with a bonus running and the ball in flight.

@@ -3,7 +3,7 @@
 #include "app/game_state.h"
 #include "app/paddles.h"
 #include "support/gl_test.h"
-#include "support/scripted_input.h"
+#include "support/input_events.h"
 
 namespace {
 
@@ -11,9 +11,9 @@ using PlayerPaddleTest = GLTest;
 
 TEST_F(PlayerPaddleTest, FollowsThePointerWithoutClamping)
 {
-    useScriptedInputOnly();
+    acceptOnlyInjectedInput();
     for (int y : {300, 0, -50, 900}) {
-        scriptMouseY(y);
+        pushMouseMotion(100, y);
         updatePlayerPaddle();
         EXPECT_EQ(game.playerPaddleY, static_cast<float>(y)) << "pointer y " << y;
     }

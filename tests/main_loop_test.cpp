@@ -30,6 +30,18 @@ TEST_F(MainLoopTest, TwoPressesOfPBetweenFramesToggleThePauseOnce)
     EXPECT_EQ(game.paused, 0);
 }
 
+TEST_F(MainLoopTest, PausingFreezesTheSimulationButNotTheFrames)
+{
+    ASSERT_TRUE(runFrame());
+    const int countdown = game.serveCountdown;
+    tapKey(SDLK_p);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(runFrame());
+    EXPECT_EQ(game.serveCountdown, countdown);
+    tapKey(SDLK_p);
+    ASSERT_TRUE(runFrame());
+    EXPECT_EQ(game.serveCountdown, countdown - 1);
+}
+
 TEST_F(MainLoopTest, EscapeOrACloseRequestEndsTheLoopFromEitherState)
 {
     struct Case {

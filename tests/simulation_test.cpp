@@ -16,7 +16,7 @@
 #include "render/scene_target.h"
 #include "support/game_invariants.h"
 #include "support/gl_test.h"
-#include "support/scripted_input.h"
+#include "support/input_events.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::vector<GameState> playScript(Coverage& coverage)
     resetGameState();
     SeedRandom(20240611);
     setStartingState();
-    scriptMouseY(384);
+    pushMouseMotion(100, 384);
     PumpInputEvents();
     ResetInputState();
 
@@ -69,14 +69,14 @@ std::vector<GameState> playScript(Coverage& coverage)
         const bool missing =
             (frame >= 700 && frame < 900) || (frame >= 1600 && frame < 1800) || (frame >= 2100 && frame < 2600);
         if (missing) y = static_cast<int>(game.ballY) + 250;  // lets points through
-        scriptMouseY(std::clamp(y, 0, 767));
+        pushMouseMotion(100, std::clamp(y, 0, 767));
 
         const bool wantButton = (frame / 300) % 4 == 3;
-        if (wantButton != buttonDown) scriptLeftButton(buttonDown = wantButton);
+        if (wantButton != buttonDown) pushMouseButton(SDL_BUTTON_LEFT, buttonDown = wantButton);
         // Straight to level 5, where the bonus marker sits on the ball.
-        if ((frame > 0 && frame <= 50 && frame % 10 == 0) || frame == 1200 || frame == 1900) scriptKeyTap(SDLK_a);
-        if (frame == 1800 || frame == 1860) scriptKeyTap(SDLK_p);
-        if (frame == 1830) scriptKeyTap(SDLK_a);  // while paused
+        if ((frame > 0 && frame <= 50 && frame % 10 == 0) || frame == 1200 || frame == 1900) tapKey(SDLK_a);
+        if (frame == 1800 || frame == 1860) tapKey(SDLK_p);
+        if (frame == 1830) tapKey(SDLK_a);  // while paused
 
         const GameState before = game;
         EXPECT_TRUE(runFrame()) << "frame " << frame;
@@ -94,7 +94,7 @@ std::vector<GameState> playScript(Coverage& coverage)
         if (game.cpuScore > before.cpuScore || reset) ++coverage.cpuPoints;
         if (::testing::Test::HasFailure()) break;
     }
-    if (buttonDown) scriptLeftButton(false);
+    if (buttonDown) pushMouseButton(SDL_BUTTON_LEFT, false);
     ReleaseClock();
     return states;
 }
@@ -104,7 +104,7 @@ using SimulationTest = GLTest;
 TEST_F(SimulationTest, ScriptedGameKeepsItsInvariantsAndReplaysExactly)
 {
     buildGLObjects();
-    useScriptedInputOnly();
+    acceptOnlyInjectedInput();
 
     Coverage first;
     const std::vector<GameState> run = playScript(first);

@@ -1,12 +1,30 @@
 #include "support/input_events.h"
 
-#include "platform/sdl_window.h"
+#include "platform/input.h"
 
 namespace {
 
+// Carried as the window id of every injected event; the display's carry the
+// window's real id.
+constexpr Uint32 INJECTED = 0x5C21F7u;
+
 Uint32 windowId()
 {
-    return platformWindow() ? SDL_GetWindowID(platformWindow()) : 0;
+    return INJECTED;
+}
+
+int keepInjectedInput(void*, SDL_Event* event)
+{
+    switch (event->type) {
+    case SDL_MOUSEMOTION: return event->motion.windowID == INJECTED;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event->button.windowID == INJECTED;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event->key.windowID == INJECTED;
+    case SDL_WINDOWEVENT:
+        return event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+    default: return 1;
+    }
 }
 
 void push(SDL_Event& event)
@@ -15,6 +33,14 @@ void push(SDL_Event& event)
 }
 
 }  // namespace
+
+void acceptOnlyInjectedInput()
+{
+    SDL_SetEventFilter(keepInjectedInput, nullptr);
+    SDL_FilterEvents(keepInjectedInput, nullptr);  // what was queued before the filter
+    PumpInputEvents();
+    ResetInputState();
+}
 
 void pushKey(SDL_Keycode key, bool down, bool repeat)
 {

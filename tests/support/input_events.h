@@ -4,6 +4,13 @@
 
 #include <SDL.h>
 
+// From here on only injected input reaches the game: pointer, button, key and
+// focus events from the display are dropped, and keys and buttons held so far
+// are forgotten. Tests that replay a script need this: the X server echoes
+// every MoveMouse back as pointer motion whenever it gets round to it, which
+// would make a replay depend on timing.
+void acceptOnlyInjectedInput();
+
 void pushKey(SDL_Keycode key, bool down, bool repeat = false);
 // A press followed by its release.
 void tapKey(SDL_Keycode key);
