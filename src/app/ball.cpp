@@ -17,10 +17,14 @@ constexpr int PADDLE_FACE = 132;
 constexpr int PADDLE_PLANE = 100;
 constexpr float HIT_HALF_HEIGHT = 80.0f;
 
-// Square roots are taken in double and kept as floats, like every game quantity.
+// The squares and the root are worked out in double and the length kept as a
+// float, like every game quantity. Float squares would overflow long before the
+// speed itself leaves the float range.
 float length(float x, float y)
 {
-    return static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y)));
+    const double dx = x;
+    const double dy = y;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
 
 // The answer to a hit on either paddle. `speed` is the speed the ball had at the

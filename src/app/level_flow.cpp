@@ -16,9 +16,11 @@ constexpr int PATTERN_COUNT = 7;
 constexpr float TARGET_START_SIZE = 16.0f;
 constexpr float TARGET_MAX_SIZE = 768.0f;
 
-float squareRoot(float value)
+// The length of a colour triple, worked out in double and kept as a float.
+float tripleLength(float x, float y, float z)
 {
-    return static_cast<float>(std::sqrt(static_cast<double>(value)));
+    const double dx = x, dy = y, dz = z;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 // What a level-up and a game reset both clear.
@@ -84,16 +86,16 @@ void updateLevelStep()
 bool tintsFromDraws(float red, float green, float blue, Rgb& tintA, Rgb& tintB)
 {
     float a0 = red, a1 = green, a2 = blue;
-    const float length = squareRoot(a0 * a0 + a1 * a1 + a2 * a2);
+    const float length = tripleLength(a0, a1, a2);
     if (length == 0.0f) return false;
     a0 = a0 / length;
     a1 = a1 / length;
     a2 = a2 / length;
 
     // The grey level; the factor sits just under one third.
-    const float grey = static_cast<float>(0.3333330460658459 * static_cast<double>(a0 + a1 + a2));
+    const float grey = static_cast<float>(0.3333330460658459 * (static_cast<double>(a0) + a1 + a2));
     float b0 = a0 - grey, b1 = a1 - grey, b2 = a2 - grey;
-    const float spread = squareRoot(b0 * b0 + b1 * b1 + b2 * b2);
+    const float spread = tripleLength(b0, b1, b2);
     if (spread == 0.0f) return false;
     b0 = b0 / spread;
     b1 = b1 / spread;
