@@ -22,7 +22,8 @@ int keepInjectedInput(void*, SDL_Event* event)
     case SDL_KEYDOWN:
     case SDL_KEYUP: return event->key.windowID == INJECTED;
     case SDL_WINDOWEVENT:
-        return event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event->window.event != SDL_WINDOWEVENT_FOCUS_LOST;
+        return event->window.windowID == INJECTED || (event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                                                      event->window.event != SDL_WINDOWEVENT_FOCUS_LOST);
     default: return 1;
     }
 }
