@@ -63,10 +63,16 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     if (depth != 0) FatalError("only a desktop window is supported (depth %d requested)", depth);
     if (window != nullptr) FatalError("the game window is already open");
 
+    // Without a display server to talk to, say so before SDL probes its drivers
+    // (some of which print their own complaints, then fall back to drawing
+    // off-screen).
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        FatalError("no display available (DISPLAY is not set)");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FatalError("no display available: %s", SDL_GetError());
     if (showsNoWindow(SDL_GetCurrentVideoDriver())) {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        FatalError("no display available (is DISPLAY set?)");
+        FatalError("no display available (SDL found only the '%s' video driver)", driver.c_str());
     }
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -103,7 +109,8 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
 
 void InitGLExtensions()
 {
-    glewExperimental = GL_TRUE;
+    // No glewExperimental: with it GLEW reports every version whose entry points
+    // it could resolve, which Mesa hands out even when it offers an older GL.
     const GLenum status = glewInit();
     if (status != GLEW_OK)
         FatalError("cannot load the OpenGL functions: %s", reinterpret_cast<const char*>(glewGetErrorString(status)));
@@ -118,6 +125,16 @@ void InitGLExtensions()
 
 void Flip(int sync)
 {
+#ifdef VARNOCLE_GL_CHECKS
+    // Debug and sanitizer builds: a frame that issued an invalid GL call stops
+    // the game (and so fails the test that ran it) at the frame that did it.
+    const GLenum firstError = glGetError();
+    if (firstError != GL_NO_ERROR) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        FatalError("OpenGL error 0x%04X during the frame", firstError);
+    }
+#endif
     const int interval = sync ? 1 : 0;
     if (interval != lastSwapInterval) {
         SDL_GL_SetSwapInterval(interval);

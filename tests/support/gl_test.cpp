@@ -1,7 +1,10 @@
 #include "support/gl_test.h"
 
+#include <SDL.h>
+
 #include "app/game_state.h"
 #include "app/startup.h"
+#include "platform/input.h"
 #include "platform/window.h"
 
 void openTestWindow()
@@ -12,6 +15,14 @@ void openTestWindow()
     InitGLExtensions();
     applyFixedGLState();
     SetFrameRateCap(0);
+    // Let the window settle: the focus and pointer events of a freshly mapped
+    // window clear the input state, and must not land in the middle of a test.
+    MoveMouse(100, 384);
+    for (int i = 0; i < 20; ++i) {
+        SDL_Delay(5);
+        PumpInputEvents();
+    }
+    ResetInputState();
 }
 
 std::array<std::uint8_t, 4> readPixel(int x, int y)

@@ -1,0 +1,27 @@
+// Linked into every program of a sanitizer build: defaults that make the
+// sanitizers report only on our own code.
+extern "C" {
+
+// Allocations the system's graphics, windowing and desktop-bus libraries keep
+// until the process ends are not ours to free.
+const char* __lsan_default_suppressions()
+{
+    return "leak:libGLX_mesa.so\n"
+           "leak:libGLX.so\n"
+           "leak:libGL.so\n"
+           "leak:libglapi.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libX11.so\n"
+           "leak:libxcb\n"
+           "leak:libSDL2\n"
+           "leak:libdbus-1.so\n"
+           "leak:libfontconfig\n";
+}
+
+const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+}  // extern "C"

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The real game binary under its own Xvfb: the titled 1024 x 768 window appears,
+# Escape and a close request each end it with status 0, and with no display it
+# says so and exits 1.
+# Usage: e2e_game_window.sh VARNOCLE X11-CLOSE-REQUEST
+set -uo pipefail
+game=$1
+close_request=$2
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# No display at all: a message on stderr and status 1, never a hang.
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$game" 2>&1 >/dev/null); status=$?
+[ "$status" -eq 1 ] || fail "without a display the exit status is $status, not 1"
+grep -qi "display" <<<"$err" || fail "without a display the message does not say so: '$err'"
+[ "$(wc -l <<<"$err")" -eq 1 ] || fail "without a display the message is not one line: '$err'"
+
+fifo=$(mktemp -u); mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r number <"$fifo"; rm -f "$fifo"
+export DISPLAY=":$number"
+trap 'kill $xvfb 2>/dev/null' EXIT
+
+# A driver older than OpenGL 2.0: a message naming what is missing, status 1.
+err=$(MESA_GL_VERSION_OVERRIDE=1.5 timeout 30 "$game" 2>&1 >/dev/null); status=$?
+[ "$status" -eq 1 ] || fail "on OpenGL 1.5 the exit status is $status, not 1"
+grep -q "OpenGL 2.0" <<<"$err" || fail "on OpenGL 1.5 the message does not name what is missing: '$err'"
+
+# Starts the game and waits for its window; sets game_pid and window.
+start_game() {
+    "$game" >/dev/null 2>"$1" &
+    game_pid=$!
+    window=""
+    for _ in $(seq 600); do
+        window=$(xdotool search --name '^Varnocle$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        kill -0 "$game_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits for the game to end; sets status to its exit status, or "hung".
+wait_game() {
+    for _ in $(seq 1200); do
+        if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; return; fi
+        sleep 0.1
+    done
+    kill -9 "$game_pid" 2>/dev/null; status=hung
+}
+
+log=$(mktemp)
+if start_game "$log"; then
+    geometry=$(xdotool getwindowgeometry "$window")
+    grep -q "Geometry: 1024x768" <<<"$geometry" || fail "window geometry: $geometry"
+    grep -q "Position: 128,128" <<<"$geometry" || fail "window is not centred on 1280x1024: $geometry"
+    xdotool windowfocus --sync "$window" key Escape
+    wait_game
+    [ "$status" = 0 ] || fail "Escape: exit status $status; stderr: $(cat "$log")"
+else
+    fail "no window titled Varnocle appeared; stderr: $(cat "$log")"
+fi
+
+if start_game "$log"; then
+    "$close_request" "$window"
+    wait_game
+    [ "$status" = 0 ] || fail "close request: exit status $status; stderr: $(cat "$log")"
+else
+    fail "no window titled Varnocle appeared the second time; stderr: $(cat "$log")"
+fi
+rm -f "$log"
+
+if [ "$failures" -eq 0 ]; then echo "game window: all checks passed"; fi
+exit $((failures > 0))

@@ -1,0 +1,37 @@
+#include "support/game_setup.h"
+
+#include "app/game_state.h"
+#include "assets/glass_sprites.h"
+#include "assets/height_map.h"
+#include "assets/noise.h"
+#include "assets/normal_map.h"
+#include "platform/gl.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "render/glass_shader.h"
+#include "render/scene_target.h"
+#include "support/gl_test.h"
+
+void startTestGame(std::int32_t seed)
+{
+    openTestWindow();
+    resetGameState();
+    generateGlassSprites();
+    SeedRandom(seed);
+    drawNoiseParameters();
+    createHeightMap();
+    for (int x = 0; x < game.screenWidth; ++x) fillHeightMapColumn(static_cast<float>(x));
+    createNormalMap();
+    for (int x = 1; x < game.screenWidth; ++x) fillNormalMapColumn(heightMap, static_cast<float>(x));
+
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    spriteTextureA = uploadTexture(spriteImageA);
+    spriteTextureB = uploadTexture(spriteImageB);
+    backgroundNormalTexture = uploadTexture(backgroundNormalImage);
+    buildGlassProgram();
+    sceneTarget = createSceneTarget();
+    setStartingState();
+    SetMouseVisible(false);
+    MoveMouse(100, game.centerY);
+}

@@ -1,0 +1,71 @@
+#include "support/input_events.h"
+
+#include "platform/sdl_window.h"
+
+namespace {
+
+Uint32 windowId()
+{
+    return platformWindow() ? SDL_GetWindowID(platformWindow()) : 0;
+}
+
+void push(SDL_Event& event)
+{
+    SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+void pushKey(SDL_Keycode key, bool down, bool repeat)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = windowId();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    push(event);
+}
+
+void tapKey(SDL_Keycode key)
+{
+    pushKey(key, true);
+    pushKey(key, false);
+}
+
+void pushMouseMotion(int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = windowId();
+    event.motion.x = x;
+    event.motion.y = y;
+    push(event);
+}
+
+void pushMouseButton(Uint8 button, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = windowId();
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(event);
+}
+
+void pushWindowEvent(SDL_WindowEventID id)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = windowId();
+    event.window.event = static_cast<Uint8>(id);
+    push(event);
+}
+
+void pushQuit()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    push(event);
+}
