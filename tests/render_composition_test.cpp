@@ -17,6 +17,7 @@
 #include "render/glass_shader.h"
 #include "render/scene_target.h"
 #include "support/gl_test.h"
+#include "support/input_events.h"
 
 namespace {
 
@@ -123,15 +124,6 @@ class Composition : public GLTest {
     }
 };
 
-void pushLeftButton(bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&event);
-}
-
 void expectNear(std::array<std::uint8_t, 4> pixel, int r, int g, int b, int tolerance, const char* where)
 {
     EXPECT_NEAR(pixel[0], r, tolerance) << where;
@@ -194,14 +186,14 @@ TEST_F(Composition, PaddlesFaceThePlayfieldAndThePowerMarkerFollowsTheLeftButton
     expectNear(scenePixel(900, 450), 255, 255, 255, 8, "computer's white side");
     EXPECT_EQ(scenePixel(124, 300)[0], 0);
 
-    pushLeftButton(true);
+    pushMouseButton(SDL_BUTTON_LEFT, true);
     drawScene();
     EXPECT_NEAR(scenePixel(124, 300)[0], 149, 2);  // 0.6 fading to 0 over 20 pixels
     EXPECT_NEAR(scenePixel(143, 300)[0], 4, 2);
     EXPECT_EQ(scenePixel(124, 365)[0], 0);
     EXPECT_EQ(scenePixel(144, 300)[0], 0);
 
-    pushLeftButton(false);
+    pushMouseButton(SDL_BUTTON_LEFT, false);
     drawScene();
     EXPECT_EQ(scenePixel(124, 300)[0], 0);
 }
