@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev zlib1g-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev libgl1-mesa-dri console-setup-linux xvfb xauth xdotool dpkg-dev
-          file)
+          file desktop-file-utils)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
@@ -33,26 +33,15 @@ build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
-# Runs the command with a display: the one we have, or a private Xvfb.
-with_display() {
-    if [ -n "${DISPLAY:-}" ] && xdpyinfo_ok; then "$@"; return; fi
-    local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    local xvfb=$!
-    local number; read -r number <"$fifo"; rm -f "$fifo"
-    local status=0
-    DISPLAY=":$number" "$@" || status=$?
-    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true
-    return $status
-}
-xdpyinfo_ok() { command -v xdotool >/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; }
-
 run_tests() {
     build build
     build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOCLE_SANITIZE=ON -DVARNOCLE_BENCH=OFF
-    with_display bash -c 'set -e
-        echo "== Release build"; ctest --test-dir build --output-on-failure -j 2
-        echo "== Sanitizer build"; ctest --test-dir build-sanitize --output-on-failure -j 2'
+    # Every test that draws starts an X server of its own (Xvfb), so no display
+    # is needed and the tests can run side by side.
+    echo "== Release build"
+    ctest --test-dir build --output-on-failure -j 2
+    echo "== Sanitizer build (address, undefined behaviour, leaks)"
+    ctest --test-dir build-sanitize --output-on-failure -j 2
 }
 
 case "${1:-}" in

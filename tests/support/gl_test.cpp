@@ -1,15 +1,73 @@
 #include "support/gl_test.h"
 
 #include <SDL.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/game_state.h"
 #include "app/startup.h"
 #include "platform/input.h"
 #include "platform/window.h"
 
+namespace {
+
+pid_t privateServer = 0;
+
+void stopPrivateDisplay()
+{
+    if (privateServer <= 0) return;
+    kill(privateServer, SIGTERM);
+    waitpid(privateServer, nullptr, 0);
+    privateServer = 0;
+}
+
+// Each test process draws on an X server of its own. The pointer and the
+// keyboard focus belong to a whole display: windows of tests running side by
+// side on one display would take them from each other, and a window that loses
+// the focus rightly forgets its keys. VARNOCLE_TEST_DISPLAY=shared uses
+// $DISPLAY instead, to watch the tests on a real screen.
+void usePrivateDisplay()
+{
+    const char* mode = std::getenv("VARNOCLE_TEST_DISPLAY");
+    if (mode != nullptr && std::string(mode) == "shared") return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&privateServer, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (spawned == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (spawned != 0 || number.empty()) {
+        std::fprintf(stderr, "tests: cannot start a private Xvfb; using DISPLAY as it is\n");
+        stopPrivateDisplay();
+        return;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    std::atexit(stopPrivateDisplay);
+}
+
+}  // namespace
+
 void openTestWindow()
 {
     if (GraphicsOpen()) return;
+    usePrivateDisplay();
     SetAppTitle("Varnocle tests");
     OpenGraphics(1024, 768, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
     InitGLExtensions();

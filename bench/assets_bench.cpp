@@ -1,0 +1,127 @@
+// Start-up cost of the procedural textures, which the player waits through.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "app/game_state.h"
+#include "app/startup.h"
+#include "assets/glass_sprites.h"
+#include "assets/height_map.h"
+#include "assets/noise.h"
+#include "assets/normal_map.h"
+#include "assets/progress.h"
+#include "platform/gl.h"
+#include "platform/random.h"
+#include "platform/window.h"
+
+namespace {
+
+void computeHeightMap(std::int32_t seed)
+{
+    SeedRandom(seed);
+    drawNoiseParameters();
+    createHeightMap();
+    const float width = static_cast<float>(game.screenWidth);
+    for (float px = 0.0f; px < width; px += 1.0f) fillHeightMapColumn(px);
+}
+
+void BM_GlassSprites(benchmark::State& state)
+{
+    for (auto _ : state) {
+        generateGlassSprites();
+        benchmark::DoNotOptimize(spriteImageA.pixels.data());
+        benchmark::DoNotOptimize(spriteImageB.pixels.data());
+    }
+}
+BENCHMARK(BM_GlassSprites)->Unit(benchmark::kMillisecond);
+
+// The random draws and every column, without the progress frames.
+void BM_HeightMap(benchmark::State& state)
+{
+    std::int32_t seed = 1;
+    for (auto _ : state) {
+        computeHeightMap(seed++);
+        benchmark::DoNotOptimize(heightMap.data());
+    }
+}
+BENCHMARK(BM_HeightMap)->Unit(benchmark::kMillisecond);
+
+void BM_NormalMap(benchmark::State& state)
+{
+    computeHeightMap(12345);
+    const float width = static_cast<float>(game.screenWidth);
+    for (auto _ : state) {
+        createNormalMap();
+        for (float px = 1.0f; px < width; px += 1.0f) fillNormalMapColumn(heightMap, px);
+        benchmark::DoNotOptimize(backgroundNormalImage.pixels.data());
+    }
+}
+BENCHMARK(BM_NormalMap)->Unit(benchmark::kMillisecond);
+
+// Sprites, seeding, height map and normal map as start-up runs them, minus the
+// progress frames.
+void BM_AllTextures(benchmark::State& state)
+{
+    const float width = static_cast<float>(game.screenWidth);
+    for (auto _ : state) {
+        generateGlassSprites();
+        computeHeightMap(4660);
+        createNormalMap();
+        for (float px = 1.0f; px < width; px += 1.0f) fillNormalMapColumn(heightMap, px);
+        benchmark::DoNotOptimize(backgroundNormalImage.pixels.data());
+    }
+}
+BENCHMARK(BM_AllTextures)->Unit(benchmark::kMillisecond);
+
+// OpenGraphics ends the process when there is no display, so look first.
+bool openWindow(benchmark::State& state)
+{
+    if (GraphicsOpen()) return true;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        state.SkipWithError("no display: set DISPLAY to measure presentation");
+        return false;
+    }
+    SetAppTitle("Varnocle benchmark");
+    OpenGraphics(game.screenWidth, game.screenHeight, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
+    InitGLExtensions();
+    applyFixedGLState();
+    return true;
+}
+
+// One frame of the progress display, swap included: start-up presents 2047.
+void BM_ProgressFrame(benchmark::State& state)
+{
+    if (!openWindow(state)) return;
+    float x = 0.0f;
+    for (auto _ : state) {
+        showProgress("rendering background heightmap", x);
+        x = x < 1023.0f ? x + 1.0f : 0.0f;
+    }
+}
+BENCHMARK(BM_ProgressFrame)->Unit(benchmark::kMicrosecond);
+
+// The swap alone, the floor under every progress frame.
+void BM_BareFlip(benchmark::State& state)
+{
+    if (!openWindow(state)) return;
+    for (auto _ : state) Flip(0);
+}
+BENCHMARK(BM_BareFlip)->Unit(benchmark::kMicrosecond);
+
+// A swap after drawing one point: what any frame with something new in it costs
+// on a software rasteriser, before the label and line add their own share.
+void BM_OnePointFrame(benchmark::State& state)
+{
+    if (!openWindow(state)) return;
+    for (auto _ : state) {
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBegin(GL_POINTS);
+        glVertex2f(0.5f, 0.5f);
+        glEnd();
+        Flip(0);
+    }
+}
+BENCHMARK(BM_OnePointFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
