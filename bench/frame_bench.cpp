@@ -60,16 +60,20 @@ ImageBuffer hillsNormalMap()
     return image;
 }
 
+// The window may already be open: every benchmark of the binary shares it.
 bool openBenchWindow()
 {
-    static bool opened = false;
-    if (opened) return true;
-    if (!displayAvailable()) return false;
-    SetAppTitle("Varnocle frame bench");
-    OpenGraphics(1024, 768, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
-    InitGLExtensions();
-    applyFixedGLState();
+    static bool ready = false;
+    if (ready) return true;
+    if (!GraphicsOpen()) {
+        if (!displayAvailable()) return false;
+        SetAppTitle("Varnocle frame bench");
+        OpenGraphics(1024, 768, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
+        InitGLExtensions();
+        applyFixedGLState();
+    }
     SetFrameRateCap(0);
+    glActiveTexture(GL_TEXTURE0);
     generateGlassSprites();
     glEnable(GL_TEXTURE_2D);
     spriteTextureA = uploadTexture(spriteImageA);
@@ -80,7 +84,7 @@ bool openBenchWindow()
     setStartingState();
     game.playerPaddleY = 300.0f;
     game.serveCountdown = 16;
-    opened = true;
+    ready = true;
     return true;
 }
 
