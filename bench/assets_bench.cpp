@@ -16,13 +16,10 @@
 
 namespace {
 
-void computeHeightMap(std::int32_t seed)
+void computeSeededHeightMap(std::int32_t seed)
 {
     SeedRandom(seed);
-    drawNoiseParameters();
-    createHeightMap();
-    const float width = static_cast<float>(game.screenWidth);
-    for (float px = 0.0f; px < width; px += 1.0f) fillHeightMapColumn(px);
+    computeHeightMap();
 }
 
 void BM_GlassSprites(benchmark::State& state)
@@ -40,7 +37,7 @@ void BM_HeightMap(benchmark::State& state)
 {
     std::int32_t seed = 1;
     for (auto _ : state) {
-        computeHeightMap(seed++);
+        computeSeededHeightMap(seed++);
         benchmark::DoNotOptimize(heightMap.data());
     }
 }
@@ -48,11 +45,9 @@ BENCHMARK(BM_HeightMap)->Unit(benchmark::kMillisecond);
 
 void BM_NormalMap(benchmark::State& state)
 {
-    computeHeightMap(12345);
-    const float width = static_cast<float>(game.screenWidth);
+    computeSeededHeightMap(12345);
     for (auto _ : state) {
-        createNormalMap();
-        for (float px = 1.0f; px < width; px += 1.0f) fillNormalMapColumn(heightMap, px);
+        computeNormalMap(heightMap);
         benchmark::DoNotOptimize(backgroundNormalImage.pixels.data());
     }
 }
@@ -62,12 +57,10 @@ BENCHMARK(BM_NormalMap)->Unit(benchmark::kMillisecond);
 // progress frames.
 void BM_AllTextures(benchmark::State& state)
 {
-    const float width = static_cast<float>(game.screenWidth);
     for (auto _ : state) {
         generateGlassSprites();
-        computeHeightMap(4660);
-        createNormalMap();
-        for (float px = 1.0f; px < width; px += 1.0f) fillNormalMapColumn(heightMap, px);
+        computeSeededHeightMap(4660);
+        computeNormalMap(heightMap);
         benchmark::DoNotOptimize(backgroundNormalImage.pixels.data());
     }
 }

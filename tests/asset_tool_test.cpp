@@ -106,11 +106,8 @@ void computeInProcess(std::int32_t seed)
 {
     generateGlassSprites();
     SeedRandom(seed);
-    drawNoiseParameters();
-    createHeightMap();
-    for (float px = 0.0f; px < 1024.0f; px += 1.0f) fillHeightMapColumn(px);
-    createNormalMap();
-    for (float px = 1.0f; px < 1024.0f; px += 1.0f) fillNormalMapColumn(heightMap, px);
+    computeHeightMap();
+    computeNormalMap(heightMap);
 }
 
 }  // namespace

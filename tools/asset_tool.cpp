@@ -201,12 +201,8 @@ void computeTextures(std::int32_t seed)
     computeScreenCentre();
     generateGlassSprites();  // draws no random numbers
     SeedRandom(seed);
-    drawNoiseParameters();
-    createHeightMap();
-    const float width = static_cast<float>(game.screenWidth);
-    for (float px = 0.0f; px < width; px += 1.0f) fillHeightMapColumn(px);
-    createNormalMap();
-    for (float px = 1.0f; px < width; px += 1.0f) fillNormalMapColumn(heightMap, px);
+    computeHeightMap();
+    computeNormalMap(heightMap);
 }
 
 }  // namespace

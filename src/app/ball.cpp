@@ -1,5 +1,120 @@
-// Placeholder until this part of the game is built.
 #include "app/ball.h"
 
-void updateBall() {}
-void serveReset() {}
+#include <cmath>
+
+#include "app/game_state.h"
+#include "platform/gl.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "render/primitives.h"
+
+namespace {
+
+constexpr int IN_PLAY = 16;
+constexpr int SERVE_START = 128;
+// Distances from the paddle's own screen edge.
+constexpr int PADDLE_FACE = 132;
+constexpr int PADDLE_PLANE = 100;
+constexpr float HIT_HALF_HEIGHT = 80.0f;
+
+// Square roots are taken in double and kept as floats, like every game quantity.
+float length(float x, float y)
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y)));
+}
+
+// The answer to a hit on either paddle. `speed` is the speed the ball had at the
+// start of this frame's straightening.
+void returnBall(float speed, float paddleY, bool boosted)
+{
+    // The flash goes into the off-screen scene, which is still bound, so it lies
+    // beneath the paddles and the ball drawn later in the frame.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    drawGlow(game.ballX, game.ballY, static_cast<float>(game.serveCountdown * 5), 0.1f);
+    game.ballPulse = 0.8f;
+
+    // Reflect and step back out by one frame's travel.
+    game.ballVX = -game.ballVX;
+    game.ballX = game.ballX + game.ballVX;
+
+    // Unit direction, bent by where on the paddle the ball struck: the ends send
+    // it off at up to about 1.11 vertical units per horizontal one.
+    game.ballVX = game.ballVX / speed;
+    game.ballVY = game.ballVY / speed;
+    game.ballVY = game.ballVY + (game.ballY - paddleY) / 72.0f;
+
+    float gain = speed * 1.025f / length(game.ballVX, game.ballVY);
+    if (boosted) gain = gain * 1.5f;
+    game.ballVX = game.ballVX * gain;
+    game.ballVY = game.ballVY * gain;
+}
+
+}  // namespace
+
+void serveReset()
+{
+    game.ballX = static_cast<float>(game.centerX);
+    game.ballY = static_cast<float>(game.centerY);
+    game.ballVX = -10.0f;
+    game.ballVY = 1.0f;
+    game.serveCountdown = SERVE_START;
+    game.rallyHits = 0;
+    game.bonusState = 0;
+    game.ballGravity = 0.0f;
+}
+
+void updateBall()
+{
+    if (game.serveCountdown == IN_PLAY) {
+        game.ballX = game.ballX + game.ballVX;
+        game.ballY = game.ballY + game.ballVY;
+        if (game.ballGravity != 0.0f) {
+            game.ballVY = game.ballVY + game.ballGravity;
+            game.ballGravity = game.ballGravity * 0.9995f;
+        }
+        if (game.ballGravity < 0.01f) game.ballGravity = 0.0f;
+    } else {
+        game.serveCountdown = game.serveCountdown - 1;
+    }
+
+    game.ballPulse = game.ballPulse * (0.5f + 0.5f * (1.0f - game.ballPulse));
+
+    // The path flattens a little every frame, serving or not, at unchanged speed.
+    const float speed = length(game.ballVX, game.ballVY);
+    game.ballVY = game.ballVY * 0.99f;
+    const float keep = speed / length(game.ballVX, game.ballVY);
+    game.ballVX = game.ballVX * keep;
+    game.ballVY = game.ballVY * keep;
+
+    // The window along x runs from the paddle plane shifted by one frame's travel
+    // (exclusive) to the face (inclusive), so a ball crossing the face is caught
+    // in that very frame whatever its speed. Direction is not looked at.
+    if (game.ballX <= static_cast<float>(PADDLE_FACE) && game.ballX > static_cast<float>(PADDLE_PLANE) + game.ballVX &&
+        game.ballY > game.playerPaddleY - HIT_HALF_HEIGHT && game.ballY < game.playerPaddleY + HIT_HALF_HEIGHT) {
+        returnBall(speed, game.playerPaddleY, MouseButtonDown(1));
+        // The computer's reflexes change from one stroke to the next.
+        game.cpuDamping = RandomFloat() * 0.48f;
+        game.rallyHits = static_cast<std::uint8_t>(game.rallyHits + 1);
+    }
+    if (game.ballX >= static_cast<float>(game.screenWidth - PADDLE_FACE) &&
+        game.ballX < static_cast<float>(game.screenWidth - PADDLE_PLANE) + game.ballVX &&
+        game.ballY > game.cpuPaddleY - HIT_HALF_HEIGHT && game.ballY < game.cpuPaddleY + HIT_HALF_HEIGHT) {
+        returnBall(speed, game.cpuPaddleY, false);
+        game.rallyHits = static_cast<std::uint8_t>(game.rallyHits + 1);
+    }
+
+    // At most one point a frame: the first reset puts the ball back at the centre.
+    if (game.ballX > static_cast<float>(game.screenWidth)) {
+        game.playerScore = game.playerScore + 1;
+        serveReset();
+    }
+    if (game.ballX < 0.0f) {
+        game.cpuScore = game.cpuScore + 1;
+        serveReset();
+    }
+
+    if (game.ballY > static_cast<float>(game.screenHeight) || game.ballY < 0.0f) {
+        game.ballVY = -game.ballVY;
+        game.ballY = game.ballY + game.ballVY;
+    }
+}

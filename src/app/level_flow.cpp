@@ -1,7 +1,118 @@
-// Placeholder until this part of the game is built.
 #include "app/level_flow.h"
 
-void updateLevelGrowth() {}
-void drawScoreText() {}
-void updateLevelStep() {}
-void rollNewTints() {}
+#include <cmath>
+#include <cstdio>
+
+#include "app/game_state.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int KEY_A = 'A';
+constexpr int POINTS_PER_LEVEL = 3;
+constexpr int PATTERN_COUNT = 7;
+constexpr float TARGET_START_SIZE = 16.0f;
+constexpr float TARGET_MAX_SIZE = 768.0f;
+
+float squareRoot(float value)
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(value)));
+}
+
+// What a level-up and a game reset both clear.
+void clearLevelProgress()
+{
+    game.playerScore = 0;
+    game.cpuScore = 0;
+    game.targetSize = TARGET_START_SIZE;
+    game.rallyHits = 0;
+    game.bonusState = 0;
+    game.ballGravity = 0.0f;
+}
+
+}  // namespace
+
+void updateLevelGrowth()
+{
+    if (game.targetSize < TARGET_MAX_SIZE) game.targetSize = game.targetSize + 0.1f;
+
+    const int pattern = game.level % PATTERN_COUNT;
+    const float zoomGoal = static_cast<float>(pattern) * 0.07f;
+    game.backgroundZoom = game.backgroundZoom + (zoomGoal - game.backgroundZoom) * 0.025f;
+    // The easing alone would never reach a flat glass.
+    if (pattern == 0 && game.backgroundZoom < 0.001f) game.backgroundZoom = 0.0f;
+}
+
+void drawScoreText()
+{
+    char text[16];  // room for "(" and ")" around any int
+    const int length = std::snprintf(text, sizeof text, "(%d)", game.level);
+    // Roughly centred: 3 px per character, not the glyphs' full 8.
+    DrawText(text, game.centerX - 3 * length, 8);
+    std::snprintf(text, sizeof text, "%d", game.playerScore);
+    DrawText(text, game.centerX - 20, 20);
+    DrawText(":", game.centerX, 20);
+    std::snprintf(text, sizeof text, "%d", game.cpuScore);
+    DrawText(text, game.centerX + 20, 20);
+}
+
+void updateLevelStep()
+{
+    // The key is only asked for when no point earned the level-up, so a press in
+    // that frame is kept for the next one.
+    bool levelUp = game.playerScore == POINTS_PER_LEVEL;
+    if (!levelUp) levelUp = KeyHit(KEY_A) != 0;
+    if (levelUp) {
+        game.level = game.level + 1;
+        game.cpuMaxSpeed = game.cpuMaxSpeed + 4;
+        clearLevelProgress();
+        rollNewTints();
+    }
+    // After the level-up: a third computer point in the frame of an A press has
+    // already been cleared by it.
+    if (game.cpuScore == POINTS_PER_LEVEL) {
+        game.level = 0;
+        game.cpuMaxSpeed = 10;
+        clearLevelProgress();
+        game.tintA = START_TINT_A;
+        game.tintB = START_TINT_B;
+    }
+}
+
+bool tintsFromDraws(float red, float green, float blue, Rgb& tintA, Rgb& tintB)
+{
+    float a0 = red, a1 = green, a2 = blue;
+    const float length = squareRoot(a0 * a0 + a1 * a1 + a2 * a2);
+    if (length == 0.0f) return false;
+    a0 = a0 / length;
+    a1 = a1 / length;
+    a2 = a2 / length;
+
+    // The grey level; the factor sits just under one third.
+    const float grey = static_cast<float>(0.3333330460658459 * static_cast<double>(a0 + a1 + a2));
+    float b0 = a0 - grey, b1 = a1 - grey, b2 = a2 - grey;
+    const float spread = squareRoot(b0 * b0 + b1 * b1 + b2 * b2);
+    if (spread == 0.0f) return false;
+    b0 = b0 / spread;
+    b1 = b1 / spread;
+    b2 = b2 / spread;
+
+    // The bottom colour lies opposite the top one in red and blue but on the same
+    // side in green, which keeps both colours of a level related.
+    tintA = {(grey + 0.35f * b0) * 0.8f, (grey + 0.35f * b1) * 0.85f, (grey + 0.35f * b2) * 0.95f};
+    tintB = {(grey - 0.35f * b0) * 0.8f, (grey + 0.35f * b1) * 0.8f, (grey - 0.35f * b2) * 0.95f};
+    return true;
+}
+
+void rollNewTints()
+{
+    // Draws that give no colour direction would divide by zero: draw again.
+    for (;;) {
+        const float red = RandomFloat();
+        const float green = RandomFloat();
+        const float blue = RandomFloat();
+        if (tintsFromDraws(red, green, blue, game.tintA, game.tintB)) return;
+    }
+}

@@ -174,6 +174,14 @@ void fillHeightMapColumn(float px)
     }
 }
 
+void computeHeightMap()
+{
+    drawNoiseParameters();
+    createHeightMap();
+    const float width = static_cast<float>(game.screenWidth);
+    for (float px = 0.0f; px < width; px += 1.0f) fillHeightMapColumn(px);
+}
+
 void generateHeightMap()
 {
     drawNoiseParameters();

@@ -14,3 +14,6 @@ void fillHeightMapColumn(float px);
 
 // The random draws, then every column with a progress frame after each.
 void generateHeightMap();
+
+// The same without a window: the random draws, then every column.
+void computeHeightMap();

@@ -46,6 +46,13 @@ void fillNormalMapColumn(const std::vector<float>& heights, float px)
     }
 }
 
+void computeNormalMap(const std::vector<float>& heights)
+{
+    createNormalMap();
+    const float width = static_cast<float>(game.screenWidth);
+    for (float px = 1.0f; px < width; px += 1.0f) fillNormalMapColumn(heights, px);
+}
+
 void generateNormalMap(const std::vector<float>& heights)
 {
     createNormalMap();

@@ -20,3 +20,6 @@ void fillNormalMapColumn(const std::vector<float>& heights, float px);
 
 // Creates and fills the whole map with a progress frame after each column.
 void generateNormalMap(const std::vector<float>& heights);
+
+// The same without a window.
+void computeNormalMap(const std::vector<float>& heights);

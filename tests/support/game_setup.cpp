@@ -18,11 +18,8 @@ void startTestGame(std::int32_t seed)
     resetGameState();
     generateGlassSprites();
     SeedRandom(seed);
-    drawNoiseParameters();
-    createHeightMap();
-    for (int x = 0; x < game.screenWidth; ++x) fillHeightMapColumn(static_cast<float>(x));
-    createNormalMap();
-    for (int x = 1; x < game.screenWidth; ++x) fillNormalMapColumn(heightMap, static_cast<float>(x));
+    computeHeightMap();
+    computeNormalMap(heightMap);
 
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_TEXTURE_2D);
