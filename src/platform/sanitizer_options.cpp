@@ -19,6 +19,15 @@ const char* __lsan_default_suppressions()
            "leak:libfontconfig\n";
 }
 
+// Mesa loads its driver with dlopen, and the driver's thread-local storage
+// sometimes leaves the address sanitizer's record of dynamic TLS blocks with
+// a bogus range; the leak check at exit then crashes scanning it. The leak
+// check does not need that record.
+const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 const char* __ubsan_default_options()
 {
     return "print_stacktrace=1:halt_on_error=1";

@@ -15,3 +15,8 @@ extern GLint bgLocation;            // sampler of the scene behind, unit 1
 // to units 0 and 1. A shader that fails to compile or link ends the game with its
 // log on stderr and status 1.
 void buildGlassProgram();
+
+// Compiles the two texts (lengths in characters) and links them into a new
+// program; ends the game with the compiler's or linker's log on failure.
+// buildGlassProgram uses it with the glass texts.
+GLuint linkGlassProgram(const char* vertexText, GLint vertexLength, const char* fragmentText, GLint fragmentLength);
