@@ -90,11 +90,6 @@ TEST_F(BallTest, RallyCounterWrapsAt256)
 
 TEST_F(BallTest, HitFlashAddsIntoTheBoundTarget)
 {
-    glBlendFunc(GL_ONE, GL_ONE);
-    drawGlow(600.0f, 600.0f, 10.0f, 1.0f);
-    if (readPixel(600, 600)[2] == 0) GTEST_SKIP() << "the glow square is not drawn yet";
-    glClear(GL_COLOR_BUFFER_BIT);
-
     game.playerPaddleY = 384.0f;
     putBallInPlay(135.0f, 384.0f, -10.0f, 0.0f);
     glBlendFunc(GL_ONE, GL_ZERO);

@@ -117,10 +117,6 @@ TEST_F(LevelTargetTest, PatternSixCapsTheSizeAt512)
 TEST_F(LevelTargetTest, PatternFourPutsALensOnEachPaddleFace)
 {
     spriteTextureA = solidTexture(255);
-    glColor4f(1, 1, 1, 1);
-    drawSpriteQuad(600.0f, 600.0f, 4.0f);
-    if (readPixel(600, 600)[0] == 0) GTEST_SKIP() << "the sprite quad is not drawn yet";
-    glClear(GL_COLOR_BUFFER_BIT);
     game.level = 4;
     game.targetSize = 16.0f;
     game.tintB = {0.0f, 0.4f, 0.4f};
@@ -177,9 +173,6 @@ TEST_F(LevelTargetTest, OnTheBallTheMarkerIsCollectedAsItAppears)
 
 TEST_F(LevelTargetTest, EachLightningFrameTakesSevenNumbersPerBolt)
 {
-    SeedRandom(1);
-    drawLightningBolt(0.0f, 0.0f, 10.0f, 10.0f, 10);
-    if (RandomState() == 1) GTEST_SKIP() << "the lightning bolt takes no random numbers yet";
     // Two whole numbers of two steps each, then the bolt's own three.
     SeedRandom(4242);
     for (int step = 0; step < 30 * 7; ++step) RandomFloat();
