@@ -28,6 +28,28 @@ bool showsNoWindow(const char* driver)
     return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+// Brings SDL's video up on a driver that shows windows. An X server can turn a
+// connection away when it comes hard on the heels of another (SDL probes the
+// display, closes and reconnects), and SDL then quietly settles for drawing
+// off-screen; a few patient retries tell that apart from a display that is
+// really not there.
+void startVideo()
+{
+    std::string reason;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (attempt > 0) SDL_Delay(25u * static_cast<Uint32>(attempt));
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            reason = std::string("SDL cannot start its video: ") + SDL_GetError();
+            continue;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!showsNoWindow(driver)) return;
+        reason = std::string("SDL found only the '") + (driver ? driver : "none") + "' video driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    FatalError("no display available (%s)", reason.c_str());
+}
+
 }  // namespace
 
 void FatalError(const char* format, ...)
@@ -68,12 +90,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     // off-screen).
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         FatalError("no display available (DISPLAY is not set)");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FatalError("no display available: %s", SDL_GetError());
-    if (showsNoWindow(SDL_GetCurrentVideoDriver())) {
-        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "no";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        FatalError("no display available (SDL found only the '%s' video driver)", driver.c_str());
-    }
+    startVideo();
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
