@@ -3,10 +3,12 @@
 // clock that runs across the 32-bit wrap, and input that mixes wandering and
 // tracking pointer paths, held buttons, pauses, A presses and focus changes.
 //
-// 20,000 frames (five and a half minutes of play) by default; set
-// VARNOCLE_SOAK_FRAMES to play longer, e.g. VARNOCLE_SOAK_FRAMES=200000.
+// 20,000 frames (five and a half minutes of play) in the sanitizer build and
+// 3,000 in the release build by default; set VARNOCLE_SOAK_FRAMES to play longer,
+// e.g. VARNOCLE_SOAK_FRAMES=200000 ctest --test-dir build -R soak.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +28,7 @@ namespace {
 int soakFrames()
 {
     const char* frames = std::getenv("VARNOCLE_SOAK_FRAMES");
-    return frames != nullptr ? std::max(1, std::atoi(frames)) : 20000;
+    return frames != nullptr ? std::max(1, std::atoi(frames)) : VARNOCLE_SOAK_DEFAULT_FRAMES;
 }
 
 struct Seen {
