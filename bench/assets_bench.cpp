@@ -10,6 +10,7 @@
 #include "assets/noise.h"
 #include "assets/normal_map.h"
 #include "assets/progress.h"
+#include "bench_window.h"
 #include "platform/gl.h"
 #include "platform/random.h"
 #include "platform/window.h"
@@ -66,26 +67,10 @@ void BM_AllTextures(benchmark::State& state)
 }
 BENCHMARK(BM_AllTextures)->Unit(benchmark::kMillisecond);
 
-// OpenGraphics ends the process when there is no display, so look first.
-bool openWindow(benchmark::State& state)
-{
-    if (GraphicsOpen()) return true;
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        state.SkipWithError("no display: set DISPLAY to measure presentation");
-        return false;
-    }
-    SetAppTitle("Varnocle benchmark");
-    OpenGraphics(game.screenWidth, game.screenHeight, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
-    InitGLExtensions();
-    applyFixedGLState();
-    return true;
-}
-
 // One frame of the progress display, swap included: start-up presents 2047.
 void BM_ProgressFrame(benchmark::State& state)
 {
-    if (!openWindow(state)) return;
+    if (!openBenchWindow(state)) return;
     float x = 0.0f;
     for (auto _ : state) {
         showProgress("rendering background heightmap", x);
@@ -97,7 +82,7 @@ BENCHMARK(BM_ProgressFrame)->Unit(benchmark::kMicrosecond);
 // The swap alone, the floor under every progress frame.
 void BM_BareFlip(benchmark::State& state)
 {
-    if (!openWindow(state)) return;
+    if (!openBenchWindow(state)) return;
     for (auto _ : state) Flip(0);
 }
 BENCHMARK(BM_BareFlip)->Unit(benchmark::kMicrosecond);
@@ -106,7 +91,7 @@ BENCHMARK(BM_BareFlip)->Unit(benchmark::kMicrosecond);
 // on a software rasteriser, before the label and line add their own share.
 void BM_OnePointFrame(benchmark::State& state)
 {
-    if (!openWindow(state)) return;
+    if (!openBenchWindow(state)) return;
     for (auto _ : state) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glBegin(GL_POINTS);

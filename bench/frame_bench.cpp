@@ -14,8 +14,8 @@
 
 #include "app/game_state.h"
 #include "app/level_flow.h"
-#include "app/startup.h"
 #include "assets/glass_sprites.h"
+#include "bench_window.h"
 #include "platform/gl.h"
 #include "platform/image_buffer.h"
 #include "platform/window.h"
@@ -25,22 +25,6 @@
 #include "render/scene_target.h"
 
 namespace {
-
-// Leaves the video subsystem initialised on success, so the window opens on
-// the connection found here. A busy X server now and then drops a fresh
-// connection at once, hence a few tries before giving up.
-bool displayAvailable()
-{
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
-            return true;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return false;
-    }
-    return false;
-}
 
 // Opaque glass everywhere, so every pixel of the glass pass is shaded and kept:
 // the costliest the pass can be, and independent of the start-up generators.
@@ -60,19 +44,12 @@ ImageBuffer hillsNormalMap()
     return image;
 }
 
-// The window may already be open: every benchmark of the binary shares it.
-bool openBenchWindow()
+// The window and the GL objects of a frame, made once for every benchmark here.
+bool prepareFrameObjects(benchmark::State& state)
 {
     static bool ready = false;
     if (ready) return true;
-    if (!GraphicsOpen()) {
-        if (!displayAvailable()) return false;
-        SetAppTitle("Varnocle frame bench");
-        OpenGraphics(1024, 768, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
-        InitGLExtensions();
-        applyFixedGLState();
-    }
-    SetFrameRateCap(0);
+    if (!openBenchWindow(state)) return false;
     glActiveTexture(GL_TEXTURE0);
     generateGlassSprites();
     glEnable(GL_TEXTURE_2D);
@@ -102,12 +79,6 @@ void renderFrame()
 
 // CPU time of the whole process: llvmpipe shades on worker threads, so this is
 // what a frame costs in work, whatever else the shared machine is running.
-double processCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
-}
 
 double quantile(std::vector<double> values, double q)
 {
@@ -122,10 +93,7 @@ double quantile(std::vector<double> values, double q)
 template <class Frame>
 void timeFrames(benchmark::State& state, Frame frame)
 {
-    if (!openBenchWindow()) {
-        state.SkipWithError("no display to open the game window on");
-        return;
-    }
+    if (!prepareFrameObjects(state)) return;
     frame();  // first frame pays for shader variants and texture residency
     glFinish();
     std::vector<double> milliseconds;
