@@ -12,8 +12,8 @@
 #include "platform/image_buffer.h"
 #include "platform/input.h"
 #include "platform/random.h"
-#include "render/glass_shader.h"
-#include "render/scene_target.h"
+#include "app/startup.h"
+#include "assets/normal_map.h"
 #include "support/game_invariants.h"
 #include "support/gl_test.h"
 #include "support/input_events.h"
@@ -27,15 +27,10 @@ constexpr int FRAMES = 3600;
 void buildGLObjects()
 {
     generateGlassSprites();
-    ImageBuffer background = CreateImageBuffer(64, 48, IMAGE_FORMAT_RGBA8, 4);
-    for (int y = 0; y < background.height; ++y)
-        for (int x = 0; x < background.width; ++x) WritePixel(background, x, y, 0xFF808020u);
-    glEnable(GL_TEXTURE_2D);
-    spriteTextureA = uploadTexture(spriteImageA);
-    spriteTextureB = uploadTexture(spriteImageB);
-    backgroundNormalTexture = uploadTexture(background);
-    buildGlassProgram();
-    sceneTarget = createSceneTarget();
+    backgroundNormalImage = CreateImageBuffer(64, 48, IMAGE_FORMAT_RGBA8, 4);
+    for (int y = 0; y < backgroundNormalImage.height; ++y)
+        for (int x = 0; x < backgroundNormalImage.width; ++x) WritePixel(backgroundNormalImage, x, y, 0xFF808020u);
+    createGameGLObjects();
 }
 
 struct Coverage {

@@ -24,6 +24,17 @@ void applyFixedGLState()
     glEnable(GL_BLEND);
 }
 
+void createGameGLObjects()
+{
+    // Texturing stays on for unit 0 from here on; the plain textured draws rely on it.
+    glEnable(GL_TEXTURE_2D);
+    spriteTextureA = uploadTexture(spriteImageA);
+    spriteTextureB = uploadTexture(spriteImageB);
+    backgroundNormalTexture = uploadTexture(backgroundNormalImage);
+    buildGlassProgram();
+    sceneTarget = createSceneTarget();
+}
+
 void startGame()
 {
     SetAppTitle("Varnocle");
@@ -40,12 +51,7 @@ void startGame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     generateNormalMap(heightMap);
 
-    glEnable(GL_TEXTURE_2D);
-    spriteTextureA = uploadTexture(spriteImageA);
-    spriteTextureB = uploadTexture(spriteImageB);
-    backgroundNormalTexture = uploadTexture(backgroundNormalImage);
-    buildGlassProgram();
-    sceneTarget = createSceneTarget();
+    createGameGLObjects();
 
     setStartingState();
     SetMouseVisible(false);

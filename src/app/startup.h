@@ -8,6 +8,10 @@ void startGame();
 // Shows the pointer again and releases the off-screen target.
 void shutdownGame();
 
+// The textures from the computed images, the glass program and the off-screen
+// target, in the order start-up makes them.
+void createGameGLObjects();
+
 // The GL state every drawing relies on, set once after the extensions load:
 // pixel space in the model-view matrix, alpha test dropping alpha 0, blending on.
 void applyFixedGLState();

@@ -3,13 +3,11 @@
 #include "app/game_state.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
-#include "assets/noise.h"
 #include "assets/normal_map.h"
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/random.h"
-#include "render/glass_shader.h"
-#include "render/scene_target.h"
+#include "app/startup.h"
 #include "support/gl_test.h"
 
 void startTestGame(std::int32_t seed)
@@ -22,12 +20,7 @@ void startTestGame(std::int32_t seed)
     computeNormalMap(heightMap);
 
     glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    spriteTextureA = uploadTexture(spriteImageA);
-    spriteTextureB = uploadTexture(spriteImageB);
-    backgroundNormalTexture = uploadTexture(backgroundNormalImage);
-    buildGlassProgram();
-    sceneTarget = createSceneTarget();
+    createGameGLObjects();
     setStartingState();
     SetMouseVisible(false);
     MoveMouse(100, game.centerY);
