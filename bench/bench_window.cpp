@@ -1,7 +1,7 @@
 #include "bench_window.h"
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 
 #include "app/startup.h"
 #include "platform/window.h"

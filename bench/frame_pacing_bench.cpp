@@ -24,8 +24,7 @@ void BM_PacedIdleFrames(benchmark::State& state)
             glClear(GL_COLOR_BUFFER_BIT);
             Flip(1);
         }
-        const double wall =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.counters["fps"] = frames * 1000.0 / wall;
         state.counters["cpu_share"] = (processCpuMilliseconds() - cpuStart) / wall;
     }

@@ -9,7 +9,7 @@
 namespace {
 
 class MainLoopTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override
     {
         DriveClock(100000);
@@ -53,8 +53,10 @@ TEST_F(MainLoopTest, EscapeOrACloseRequestEndsTheLoopFromEitherState)
                          Case{"running, close", false, false}, Case{"paused, close", true, false}}) {
         game.paused = c.paused ? 1 : 0;
         ASSERT_TRUE(runFrame()) << c.name;
-        if (c.escape) tapKey(SDLK_ESCAPE);
-        else pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+        if (c.escape)
+            tapKey(SDLK_ESCAPE);
+        else
+            pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
         EXPECT_FALSE(runFrame()) << c.name;
         EXPECT_TRUE(runFrame()) << c.name << ": the request is consumed";
     }

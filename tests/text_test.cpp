@@ -64,7 +64,10 @@ TEST_F(TextTest, CodesOutsideThePrintableRangeDrawNothingButKeepTheirCell)
 {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, 1);
-    DrawText("\x01\x80" "A", 0, 200);
+    DrawText(
+        "\x01\x80"
+        "A",
+        0, 200);
     for (int x = 0; x < 16; ++x)
         for (int y = 200; y < 216; ++y) ASSERT_EQ(readPixel(x, y)[0], 0) << x << "," << y;
     int lit = 0;

@@ -52,8 +52,10 @@ int main(int argc, char** argv)
             const unsigned value = data[at] | (data[at + 1] << 8);
             at += 2;
             if (value == 0xFFFF) break;
-            if (value == 0xFFFE) inSequence = true;
-            else if (!inSequence && glyphOf[value] < 0) glyphOf[value] = glyph;
+            if (value == 0xFFFE)
+                inSequence = true;
+            else if (!inSequence && glyphOf[value] < 0)
+                glyphOf[value] = glyph;
         }
     }
 

@@ -30,8 +30,8 @@ struct GameState {
     int level = 0;
     float backgroundZoom = 0.5f;
     float targetSize = 16.0f;
-    std::uint8_t rallyHits = 0;  // counts modulo 256
-    std::uint8_t bonusState = 0; // 0 idle, 1 appearing, 2 collectable
+    std::uint8_t rallyHits = 0;   // counts modulo 256
+    std::uint8_t bonusState = 0;  // 0 idle, 1 appearing, 2 collectable
     float bonusFade = 0.0f;
     float ballGravity = 0.0f;
     std::uint8_t paused = 0;

@@ -18,7 +18,8 @@ constexpr auto SPIN_MARGIN = std::chrono::microseconds(700);
 void paceFrame(int framesPerSecond)
 {
     if (framesPerSecond <= 0) return;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
     const auto now = Clock::now();
     if (!scheduled || now > deadline + period) {
         // First frame, or more than a whole frame late (a stall, a debugger):

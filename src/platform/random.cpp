@@ -6,8 +6,8 @@ namespace {
 
 constexpr std::int32_t MODULUS = 2147483647;  // 2^31 - 1
 constexpr std::int32_t MULTIPLIER = 48271;
-constexpr std::int32_t QUOTIENT = 44488;       // MODULUS / MULTIPLIER
-constexpr std::int32_t REMAINDER = 3399;       // MODULUS % MULTIPLIER
+constexpr std::int32_t QUOTIENT = 44488;  // MODULUS / MULTIPLIER
+constexpr std::int32_t REMAINDER = 3399;  // MODULUS % MULTIPLIER
 constexpr std::int32_t DEFAULT_STATE = 4660;
 
 std::int32_t state = DEFAULT_STATE;
@@ -38,7 +38,7 @@ double RandomDouble()
     const std::int32_t s1 = step();
     const std::int32_t s2 = step();
     return (static_cast<double>(s1 & 0x1FFFFFFC) + static_cast<double>(s2 & 0x1FFFFFF8) / 134217728.0)  // 2^27
-           / 536870912.0;                                                                             // 2^29
+           / 536870912.0;                                                                               // 2^29
 }
 
 int RandomInt(int low, int high)

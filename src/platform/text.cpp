@@ -9,8 +9,8 @@ namespace {
 constexpr int GLYPH_W = 8;
 constexpr int GLYPH_H = 16;
 constexpr int FIRST_CODE = 32;
-constexpr int GLYPH_COUNT = 96;        // codes 32..127
-constexpr int ATLAS_COLUMNS = 16;      // glyphs per atlas row
+constexpr int GLYPH_COUNT = 96;                                   // codes 32..127
+constexpr int ATLAS_COLUMNS = 16;                                 // glyphs per atlas row
 constexpr int ATLAS_W = ATLAS_COLUMNS * GLYPH_W;                  // 128
 constexpr int ATLAS_H = (GLYPH_COUNT / ATLAS_COLUMNS) * GLYPH_H;  // 96
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/frame_limiter.h"
+#include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/sdl_window.h"
-#include "platform/gl.h"
 
 namespace {
 

@@ -64,7 +64,8 @@ TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
         if (chance(script) < 0.004) tracking = !tracking;
         if (tracking) {
             const int jitter = static_cast<int>(script() % 41) - 20;
-            if (std::isfinite(game.ballY)) mouseY = static_cast<int>(std::clamp(game.ballY, -1000.0f, 2000.0f)) + jitter;
+            if (std::isfinite(game.ballY))
+                mouseY = static_cast<int>(std::clamp(game.ballY, -1000.0f, 2000.0f)) + jitter;
         } else {
             mouseY += static_cast<int>(script() % 61) - 30;
             mouseY = std::clamp(mouseY, buttonHeld ? -300 : 0, buttonHeld ? 1068 : 767);
@@ -114,8 +115,8 @@ TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
     RecordProperty("gameResets", seen.gameResets);
     RecordProperty("points", seen.points);
     RecordProperty("collections", seen.collections);
-    std::printf("soak: %d frames, %d points, %d level-ups, %d game resets, %d paused frames, %d lightning frames, "
-                "%d bonuses collected\n",
-                frames, seen.points, seen.levelUps, seen.gameResets, seen.pausedFrames, seen.lightningFrames,
-                seen.collections);
+    std::printf(
+        "soak: %d frames, %d points, %d level-ups, %d game resets, %d paused frames, %d lightning frames, "
+        "%d bonuses collected\n",
+        frames, seen.points, seen.levelUps, seen.gameResets, seen.pausedFrames, seen.lightningFrames, seen.collections);
 }

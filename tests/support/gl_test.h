@@ -23,7 +23,7 @@ void expectNoGLError(const char* where);
 // Fixture: window open, game state reset to its starting values, window cleared
 // to transparent black with the window's framebuffer bound and program 0 in use.
 class GLTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
 };

@@ -16,15 +16,19 @@ Uint32 windowId()
 int keepInjectedInput(void*, SDL_Event* event)
 {
     switch (event->type) {
-    case SDL_MOUSEMOTION: return event->motion.windowID == INJECTED;
+    case SDL_MOUSEMOTION:
+        return event->motion.windowID == INJECTED;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return event->button.windowID == INJECTED;
+    case SDL_MOUSEBUTTONUP:
+        return event->button.windowID == INJECTED;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: return event->key.windowID == INJECTED;
+    case SDL_KEYUP:
+        return event->key.windowID == INJECTED;
     case SDL_WINDOWEVENT:
         return event->window.windowID == INJECTED || (event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
                                                       event->window.event != SDL_WINDOWEVENT_FOCUS_LOST);
-    default: return 1;
+    default:
+        return 1;
     }
 }
 
