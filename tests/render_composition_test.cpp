@@ -17,6 +17,7 @@
 #include "render/glass_shader.h"
 #include "render/scene_target.h"
 #include "support/gl_test.h"
+#include "support/scene_fill.h"
 #include "support/input_events.h"
 
 namespace {
@@ -95,16 +96,8 @@ class Composition : public GLTest {
     template <class Colour>
     void fillScene(Colour colourAt)
     {
-        std::vector<std::uint8_t> texels(1024 * 768 * 4);
-        for (int row = 0; row < 768; ++row)
-            for (int x = 0; x < 1024; ++x) {
-                const std::array<std::uint8_t, 4> c = colourAt(x, 767 - row);
-                std::memcpy(&texels[(static_cast<std::size_t>(row) * 1024 + x) * 4], c.data(), 4);
-            }
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, sceneTarget.sceneTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        fillSceneTexture(colourAt);
     }
 
     std::array<std::uint8_t, 4> scenePixel(int x, int y)

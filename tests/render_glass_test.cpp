@@ -9,6 +9,7 @@
 #include "render/glass_shader.h"
 #include "render/scene_target.h"
 #include "support/gl_test.h"
+#include "support/scene_fill.h"
 
 namespace {
 
@@ -47,22 +48,6 @@ class GlassProgram : public GLTest {
         destroySceneTarget(sceneTarget);
         if (glassTexture != 0) glDeleteTextures(1, &glassTexture);
         GLTest::TearDown();
-    }
-
-    // The scene behind the glass, given per window pixel (x, y down); the
-    // texture's first row is the window's bottom.
-    template <class Colour>
-    void fillScene(Colour colourAt)
-    {
-        std::vector<std::uint8_t> texels(1024 * 768 * 4);
-        for (int row = 0; row < 768; ++row)
-            for (int x = 0; x < 1024; ++x) {
-                const std::array<std::uint8_t, 4> c = colourAt(x, 767 - row);
-                std::memcpy(&texels[(static_cast<std::size_t>(row) * 1024 + x) * 4], c.data(), 4);
-            }
-        glBindTexture(GL_TEXTURE_2D, sceneTarget.sceneTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
     }
 
     // A single-texel glass. Floats let the normal be exactly flat: no byte
@@ -143,7 +128,7 @@ TEST_F(GlassProgram, FlatGlassAtTheCentreShowsTheSceneUnshifted)
     // Ramps that change by one step per pixel around the centre, so a shift of
     // a single pixel shows.
     auto ramp = [](int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); };
-    fillScene([&](int x, int y) { return std::array<std::uint8_t, 4>{ramp(x - 384), ramp(y - 256), 77, 255}; });
+    fillSceneTexture([&](int x, int y) { return std::array<std::uint8_t, 4>{ramp(x - 384), ramp(y - 256), 77, 255}; });
     useGlassTexel(0.5f, 0.5f, 0.0f, 1.0f);
     drawGlass(0.0f, 0.0f, 0.0f);  // black: no lighting term, the scene alone
 
@@ -158,7 +143,7 @@ TEST_F(GlassProgram, FlatGlassAtTheCentreShowsTheSceneUnshifted)
 
 TEST_F(GlassProgram, AlphaZeroGlassLeavesTheWindowAsItWas)
 {
-    fillScene([](int, int) { return std::array<std::uint8_t, 4>{0, 200, 0, 255}; });
+    fillSceneTexture([](int, int) { return std::array<std::uint8_t, 4>{0, 200, 0, 255}; });
     for (const float alpha : {0.0f, 1.0f}) {
         glBlendFunc(GL_ONE, GL_ZERO);
         glBegin(GL_QUADS);
@@ -187,7 +172,7 @@ TEST_F(GlassProgram, AlphaZeroGlassLeavesTheWindowAsItWas)
 // highlight is left: a scalar added to every channel alike.
 TEST_F(GlassProgram, HighlightIsWhite)
 {
-    fillScene([](int, int) { return std::array<std::uint8_t, 4>{0, 0, 0, 255}; });
+    fillSceneTexture([](int, int) { return std::array<std::uint8_t, 4>{0, 0, 0, 255}; });
     useGlassTexel(0.5f, 0.5f, 0.0f, 1.0f);
     drawGlass(0.0f, 0.0f, 0.0f);
 
