@@ -17,14 +17,7 @@ namespace {
 GLuint solidTexture(std::uint8_t alpha)
 {
     const std::uint8_t texel[4] = {255, 255, 255, alpha};
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return name;
+    return makeNearestTexture(1, 1, texel);
 }
 
 class LevelTargetTest : public GLTest {

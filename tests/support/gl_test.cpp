@@ -92,6 +92,18 @@ std::array<std::uint8_t, 4> readPixel(int x, int y)
     return rgba;
 }
 
+GLuint makeNearestTexture(int width, int height, const std::uint8_t* rgba)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
 void expectNoGLError(const char* where)
 {
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())

@@ -17,6 +17,10 @@ void openTestWindow();
 // glReadBuffer names (the back buffer unless changed).
 std::array<std::uint8_t, 4> readPixel(int x, int y);
 
+// A small RGBA8 texture with nearest filtering, from bytes R, G, B, A with the
+// first row first; leaves texture 0 bound on the active unit.
+GLuint makeNearestTexture(int width, int height, const std::uint8_t* rgba);
+
 // Every GL error raised since the last call, as a failed expectation.
 void expectNoGLError(const char* where);
 
