@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Sets up, builds, plays and tests Varnocle on Debian.
-#   tools/dev.sh play    install what is missing, build, start the game
-#   tools/dev.sh test    install what is missing, build (Release and sanitizer), run every test
-#   tools/dev.sh deps | build [DIR] [cmake args...] | soak FRAMES
+#   tools/dev.sh play    install what playing needs, build the game alone, start it
+#   tools/dev.sh test    install everything, build (Release and sanitizer), run every test
+#   tools/dev.sh deps [play] | build [DIR] [cmake args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev zlib1g-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libgl1-mesa-dri console-setup-linux xvfb xauth xdotool dpkg-dev
-          file desktop-file-utils)
+# What building and running the game takes.
+PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev zlib1g-dev libpng-dev
+               libgl1-mesa-dri console-setup-linux)
+# What the tests, the benchmarks and the package check take on top of that.
+TEST_PACKAGES=(libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool dpkg-dev file
+               desktop-file-utils)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
@@ -16,8 +19,9 @@ as_root() {
 }
 
 deps() {
-    local missing=()
-    for p in "${PACKAGES[@]}"; do
+    local wanted=("${PLAY_PACKAGES[@]}") missing=()
+    [ "${1:-}" = play ] || wanted+=("${TEST_PACKAGES[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -27,15 +31,28 @@ deps() {
         { as_root apt-get update -q && as_root apt-get install -y -q --no-install-recommends "${missing[@]}"; }
 }
 
+configure() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+
 build() {
     local dir=${1:-build}; shift || true
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    configure "$dir" "$@"
     cmake --build "$dir" -j "$(nproc)"
 }
 
+play() {
+    # The game alone: no tests, no benchmarks, no tools.
+    configure build -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
+    cmake --build build -j "$(nproc)" --target varnocle
+    exec build/varnocle
+}
+
 run_tests() {
-    build build
-    build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOCLE_SANITIZE=ON -DVARNOCLE_BENCH=OFF
+    build build -DVARNOCLE_TESTS=ON -DVARNOCLE_BENCH=ON
+    build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOCLE_SANITIZE=ON -DVARNOCLE_TESTS=ON \
+        -DVARNOCLE_BENCH=OFF
     # Every test that draws starts an X server of its own (Xvfb), so no display
     # is needed and the tests can run side by side.
     echo "== Release build"
@@ -45,9 +62,9 @@ run_tests() {
 }
 
 case "${1:-}" in
-    deps) deps ;;
+    deps) shift; deps "$@" ;;
     build) shift; deps; build "$@" ;;
-    play) deps; build build; exec build/varnocle ;;
+    play) deps play; play ;;
     test) deps; run_tests ;;
     *) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
