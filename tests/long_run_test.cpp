@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "support/game_invariants.h"
 #include "support/game_setup.h"
+#include "support/gl_test.h"
 #include "support/input_events.h"
 
 TEST(LongRunTest, AVeryFastBallStaysFiniteAndTheNextServeIsNormal)
@@ -17,6 +18,7 @@ TEST(LongRunTest, AVeryFastBallStaysFiniteAndTheNextServeIsNormal)
     DriveClock(5000);
     startTestGame(31);
     acceptOnlyInjectedInput();
+    drawOnlyOnePixel();  // only the numbers matter here
     // 1.5375 per boosted hit: 1e9 after about 40 such hits, 1e35 after about 180.
     for (const float speed : {1.0e3f, 1.0e9f, 1.0e20f, 1.0e35f}) {
         game.serveCountdown = 16;

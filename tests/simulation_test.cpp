@@ -100,6 +100,7 @@ TEST_F(SimulationTest, ScriptedGameKeepsItsInvariantsAndReplaysExactly)
 {
     buildGLObjects();
     acceptOnlyInjectedInput();
+    drawOnlyOnePixel();  // the replay compares states; the rendering tests look at the pixels
 
     Coverage first;
     const std::vector<GameState> run = playScript(first);

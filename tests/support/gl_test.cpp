@@ -104,6 +104,17 @@ GLuint makeNearestTexture(int width, int height, const std::uint8_t* rgba)
     return name;
 }
 
+void drawOnlyOnePixel()
+{
+    glScissor(0, 0, 1, 1);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void drawEveryPixel()
+{
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void expectNoGLError(const char* where)
 {
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())

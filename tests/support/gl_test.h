@@ -21,6 +21,15 @@ std::array<std::uint8_t, 4> readPixel(int x, int y);
 // first row first; leaves texture 0 bound on the active unit.
 GLuint makeNearestTexture(int width, int height, const std::uint8_t* rgba);
 
+// For tests that check the game's state rather than its pixels: every GL call of
+// every frame is still made on the real context, so GL errors and sanitizer
+// reports are still caught, but the scissor box lets only the bottom-left pixel
+// be rasterised. A frame then costs a small fraction of a fully drawn one on a
+// software renderer. The game never touches the scissor state itself.
+void drawOnlyOnePixel();
+// Back to drawing every pixel.
+void drawEveryPixel();
+
 // Every GL error raised since the last call, as a failed expectation.
 void expectNoGLError(const char* where);
 
