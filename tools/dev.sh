@@ -50,15 +50,26 @@ play() {
 }
 
 run_tests() {
-    build build -DVARNOCLE_TESTS=ON -DVARNOCLE_BENCH=ON
-    build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOCLE_SANITIZE=ON -DVARNOCLE_TESTS=ON \
+    configure build -DVARNOCLE_TESTS=ON -DVARNOCLE_BENCH=ON
+    configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOCLE_SANITIZE=ON -DVARNOCLE_TESTS=ON \
         -DVARNOCLE_BENCH=OFF
-    # Every test that draws starts an X server of its own (Xvfb), so no display
-    # is needed and the tests can run side by side.
-    echo "== Release build"
-    ctest --test-dir build --output-on-failure -j 2
+    # The sanitizer build's soak is the longest test by far and keeps one core
+    # busy for minutes: build that suite first and start it in the background,
+    # then build and run the Release suite beside it. Every test that draws
+    # starts an X server of its own (Xvfb), so no display is needed and the
+    # tests can run side by side.
+    cmake --build build-sanitize -j "$(nproc)"
+    local log=build-sanitize/ctest.log
+    ctest --test-dir build-sanitize --output-on-failure -j 2 >"$log" 2>&1 &
+    local sanitize=$!
+    local status=0
+    cmake --build build -j "$(nproc)" && echo "== Release build" && ctest --test-dir build --output-on-failure -j 2 ||
+        status=1
+    wait "$sanitize" || status=1
     echo "== Sanitizer build (address, undefined behaviour, leaks)"
-    ctest --test-dir build-sanitize --output-on-failure -j 2
+    cat "$log"
+    grep -h '^soak:' build/Testing/Temporary/LastTest.log build-sanitize/Testing/Temporary/LastTest.log || true
+    return $status
 }
 
 case "${1:-}" in
