@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev zlib1g-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev libgl1-mesa-dri console-setup-linux xvfb xauth xdotool dpkg-dev
-          file desktop-file-utils)
+          file desktop-file-utils strace)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
