@@ -621,13 +621,15 @@ TEST_F(AssetTool, AFullDiskLeavesTheFolderAsItWas)
     EXPECT_EQ(after.f_bfree, before.f_bfree) << "space not given back";
 }
 
-// A newline or an escape sequence in a path is shown escaped, on one line.
+// A newline, an escape sequence, a byte that is not UTF-8 or a direction
+// override in a path is shown escaped, on one line; other UTF-8 stays readable.
 TEST_F(AssetTool, MessagesShowUnprintableCharactersEscaped)
 {
-    const fs::path dir = scratch / "new\nline \x1b[7m";
+    const fs::path dir = scratch / "new\nline \x1b[7m \xff \xe2\x80\xae \xc3\xa9t\xc3\xa9";
     fs::create_directories(dir / "sprite-a.png");
     const ToolRun result = run({"--seed", "5", "--out", dir.string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "varnocle-assets: cannot put '" + scratch.string() +
-                              "/new\\nline \\x1B[7m/sprite-a.png' in place: Is a directory\n");
+                              "/new\\nline \\x1B[7m \\xFF \\u202E \xc3\xa9t\xc3\xa9/sprite-a.png' in place: Is a "
+                              "directory\n");
 }

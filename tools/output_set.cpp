@@ -167,16 +167,18 @@ bool placeFile(const std::string& name, Step& step, std::string& failure)
                 // but no other run can look under the lock.
                 step.movedAside = true;
             } else {
-                failure = "cannot replace " + printableQuoted(pathInFolder(name)) + ": " + reason(errno);
+                const int why = errno;
+                failure = "cannot replace " + printableQuoted(pathInFolder(name)) + ": " + reason(why);
                 return false;
             }
         }
-    } else if (errno != ENOENT) {
-        failure = "cannot replace " + printableQuoted(pathInFolder(name)) + ": " + reason(errno);
+    } else if (const int why = errno; why != ENOENT) {
+        failure = "cannot replace " + printableQuoted(pathInFolder(name)) + ": " + reason(why);
         return false;
     }
     if (renameat(privateFd, name.c_str(), folderFd, name.c_str()) != 0) {
-        failure = "cannot put " + printableQuoted(pathInFolder(name)) + " in place: " + reason(errno);
+        const int why = errno;
+        failure = "cannot put " + printableQuoted(pathInFolder(name)) + " in place: " + reason(why);
         return false;
     }
     step.placed = true;
@@ -198,8 +200,8 @@ void undo(const std::vector<Step>& steps, std::size_t count, std::string& failur
             result = unlinkat(folderFd, name.c_str(), 0);
         }
         if (result != 0 && allRestored) {
-            failure +=
-                " (and " + printableQuoted(pathInFolder(name)) + " could not be restored: " + reason(errno) + ")";
+            const int why = errno;
+            failure += " (and " + printableQuoted(pathInFolder(name)) + " could not be restored: " + reason(why) + ")";
             allRestored = false;
         }
     }
@@ -226,8 +228,8 @@ bool beginOutputSet(const std::string& dir, std::string& error)
         if (end == std::string::npos) break;
     }
     folderFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return fail(error, "cannot use " + printableQuoted(dir) + " as the output folder: " + reason(errno));
+    if (const int why = errno; folderFd < 0)
+        return fail(error, "cannot use " + printableQuoted(dir) + " as the output folder: " + reason(why));
 
     for (int attempt = 0;; ++attempt) {
         char name[sizeof privateName];
@@ -280,8 +282,9 @@ bool commitOutputSet(std::string& error)
     // Waiting for another run to finish its commit; signals still end the run
     // here, and nothing in the folder has changed yet.
     while (flock(folderFd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        return fail(error, "cannot lock " + printableQuoted(folder) + ": " + reason(errno));
+        const int why = errno;
+        if (why == EINTR) continue;
+        return fail(error, "cannot lock " + printableQuoted(folder) + ": " + reason(why));
     }
 
     holdSignals();
@@ -294,8 +297,10 @@ bool commitOutputSet(std::string& error)
         if (!placed) break;
     }
     // Some filesystems cannot sync a folder (EINVAL); that is no reason to fail.
-    if (failure.empty() && fsync(folderFd) != 0 && errno != EINVAL)
-        failure = "cannot write " + printableQuoted(folder) + ": " + reason(errno);
+    if (failure.empty() && fsync(folderFd) != 0) {
+        const int why = errno;
+        if (why != EINVAL) failure = "cannot write " + printableQuoted(folder) + ": " + reason(why);
+    }
     const bool interrupted = failure.empty() && terminationPending();
     const bool committed = failure.empty() && !interrupted;
     if (!committed) {

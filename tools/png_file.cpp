@@ -65,18 +65,22 @@ bool writePngFile(const std::string& path, const std::uint8_t* pixels, int width
     const std::string temporary = (target.parent_path() / name).string();
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        why = "cannot write " + printableQuoted(path) + ": " + std::strerror(errno);
+        const int error = errno;
+        why = "cannot write " + printableQuoted(path) + ": " + std::strerror(error);
         return false;
     }
     const bool written = writeAll(fd, png.data(), png.size());
     const int writeError = errno;
-    if (close(fd) != 0 || !written) {
-        why = "cannot write " + printableQuoted(path) + ": " + std::strerror(written ? errno : writeError);
+    const bool closed = close(fd) == 0;
+    if (!closed || !written) {
+        const int error = written ? errno : writeError;
+        why = "cannot write " + printableQuoted(path) + ": " + std::strerror(error);
         unlink(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        why = "cannot put " + printableQuoted(path) + " in place: " + std::strerror(errno);
+        const int error = errno;
+        why = "cannot put " + printableQuoted(path) + " in place: " + std::strerror(error);
         unlink(temporary.c_str());
         return false;
     }
