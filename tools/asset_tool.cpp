@@ -30,11 +30,6 @@ constexpr double HEIGHT_RANGE = 1.176;
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_WRITE_FAILED = 1;
 
-// What the generator makes of a seed (see SeedRandom): the low 31 bits, with
-// the two values it cannot start from replaced.
-constexpr std::uint32_t SEED_BITS = 0x7FFFFFFF;
-constexpr std::int32_t STAND_IN_SEED = 4660;
-
 const char HELP[] =
     "\n"
     "\n"
@@ -161,8 +156,9 @@ Options parseArguments(int argc, char** argv)
 // People compare seeds by number; say so when this one is another's double.
 void noteStandInSeed(const Options& options)
 {
-    std::int32_t state = static_cast<std::int32_t>(static_cast<std::uint32_t>(options.seed) & SEED_BITS);
-    if (state == 0 || state == static_cast<std::int32_t>(SEED_BITS)) state = STAND_IN_SEED;
+    // The generator's own rule decides, not a copy of it.
+    SeedRandom(options.seed);
+    const std::int32_t state = RandomState();
     if (options.seedAsWritten == state) return;
     std::fprintf(stderr,
                  "varnocle-assets: seed %lld gives the textures of seed %ld (the generator keeps the low 31 bits "
