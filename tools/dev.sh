@@ -11,7 +11,7 @@ PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-de
                libgl1-mesa-dri console-setup-linux)
 # What the tests, the benchmarks and the package check take on top of that.
 TEST_PACKAGES=(libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool dpkg-dev file
-               desktop-file-utils)
+               desktop-file-utils strace)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else

@@ -1,5 +1,6 @@
 #include "png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -8,36 +9,79 @@
 #include <cstring>
 #include <filesystem>
 
-std::string temporaryPathFor(const std::string& path)
-{
-    const std::filesystem::path target(path);
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".tmp-";
-    name += std::to_string(getpid());
-    return (target.parent_path() / name).string();
-}
+#include "quoted.h"
 
-bool writePngFile(const std::string& path, const std::uint8_t* pixels, int width, int height, int channels,
-                  int rowBytes, std::string& why)
+bool encodePng(const std::uint8_t* pixels, int width, int height, int channels, int rowBytes,
+               std::vector<std::uint8_t>& png, std::string& why)
 {
-    const std::string temporary = temporaryPathFor(path);
-
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_GRAY;
-    if (png_image_write_to_file(&image, temporary.c_str(), 0, pixels, rowBytes, nullptr) == 0) {
-        why = image.message;
+    // The bound is enough for any compression result, so one pass does.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    png.resize(size);
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, pixels, rowBytes, nullptr) == 0) {
+        why = std::string("cannot encode the picture: ") + image.message;
         png_image_free(&image);
-        std::remove(temporary.c_str());
+        png.clear();
+        return false;
+    }
+    png.resize(size);
+    return true;
+}
+
+namespace {
+
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writePngFile(const std::string& path, const std::uint8_t* pixels, int width, int height, int channels,
+                  int rowBytes, std::string& why)
+{
+    std::vector<std::uint8_t> png;
+    if (!encodePng(pixels, width, height, channels, rowBytes, png, why)) return false;
+
+    const std::filesystem::path target(path);
+    std::string name = ".";  // built up step by step: GCC 12 misreads "." + string as an overlapping copy
+    name += target.filename().string();
+    name += ".tmp-";
+    name += std::to_string(getpid());
+    const std::string temporary = (target.parent_path() / name).string();
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        why = "cannot write " + printableQuoted(path) + ": " + std::strerror(error);
+        return false;
+    }
+    const bool written = writeAll(fd, png.data(), png.size());
+    const int writeError = errno;
+    const bool closed = close(fd) == 0;
+    if (!closed || !written) {
+        const int error = written ? errno : writeError;
+        why = "cannot write " + printableQuoted(path) + ": " + std::strerror(error);
+        unlink(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        std::remove(temporary.c_str());
+        const int error = errno;
+        why = "cannot put " + printableQuoted(path) + " in place: " + std::strerror(error);
+        unlink(temporary.c_str());
         return false;
     }
     return true;

@@ -1,17 +1,19 @@
-// Writing 8-bit PNG files for the tools, safely: the picture goes to a hidden
-// temporary file beside the target and is renamed into place only when complete,
-// so a failed run never leaves a truncated file under the real name.
+// 8-bit PNG pictures for the tools.
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-// A hidden name beside path, unique to this process, to write to before the
-// rename into place.
-std::string temporaryPathFor(const std::string& path);
+#include <vector>
 
 // channels: 1 (grey) or 4 (RGBA); rows top to bottom, rowBytes apart. The bytes
-// go out as they are: no premultiplication, no gamma change. Returns false, with
-// the reason in why, when the file cannot be written.
+// go out as they are: no premultiplication, no gamma change. The picture is made
+// in memory, so that writing it is left to the caller, who can say why a write
+// failed. Returns false, with the reason in why, when libpng refuses.
+bool encodePng(const std::uint8_t* pixels, int width, int height, int channels, int rowBytes,
+               std::vector<std::uint8_t>& png, std::string& why);
+
+// encodePng into a hidden temporary file beside path, renamed into place only
+// when complete, so that a failed run never leaves a truncated file under the
+// real name. Returns false, with the system's reason in why, on failure.
 bool writePngFile(const std::string& path, const std::uint8_t* pixels, int width, int height, int channels,
                   int rowBytes, std::string& why);

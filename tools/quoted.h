@@ -1,0 +1,12 @@
+// Paths and arguments as they can be shown inside one line of a message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// text in single quotes, with every byte that a terminal would not show as a
+// character of its own written as an escape: \n, \t, \r, \\, \' and \xHH for
+// other control bytes, DEL, C1 controls and bytes that are not UTF-8, and \uHHHH
+// for the Unicode line separators and direction controls, which could make a
+// message read other than it is. Valid printable UTF-8 is kept as it is.
+std::string printableQuoted(std::string_view text);
