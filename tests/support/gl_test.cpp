@@ -14,6 +14,7 @@
 #include "app/game_state.h"
 #include "app/startup.h"
 #include "platform/input.h"
+#include "platform/presentation.h"
 #include "platform/window.h"
 
 namespace {
@@ -114,7 +115,7 @@ void GLTest::SetUp()
 {
     resetGameState();
     openTestWindow();
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
     glUseProgram(0);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
