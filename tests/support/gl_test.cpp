@@ -20,6 +20,7 @@
 namespace {
 
 pid_t privateServer = 0;
+std::string screenGeometry = "1280x1024x24";
 
 void stopPrivateDisplay()
 {
@@ -41,8 +42,8 @@ void usePrivateDisplay()
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+    const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(), "-screen", "0", screenGeometry.c_str(), "-nolisten",
+                          "tcp",    nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -65,6 +66,11 @@ void usePrivateDisplay()
 }
 
 }  // namespace
+
+void useTestScreen(int width, int height)
+{
+    screenGeometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+}
 
 void openTestWindow()
 {
