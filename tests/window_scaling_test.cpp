@@ -55,8 +55,8 @@ std::vector<std::uint8_t> drawnFrame()
 // The largest difference of any channel between what the screen shows in the
 // box (within a capture of the given width) and the frame stretched over the
 // box with linear filtering, sampled at each screen pixel's centre.
-int worstScalingError(const std::vector<std::uint8_t>& frame, const std::vector<std::uint8_t>& screen,
-                      int screenWidth, const SDL_Rect& box)
+int worstScalingError(const std::vector<std::uint8_t>& frame, const std::vector<std::uint8_t>& screen, int screenWidth,
+                      const SDL_Rect& box)
 {
     auto texel = [&](int x, int y, int c) {
         x = std::clamp(x, 0, FRAME_W - 1);
@@ -75,8 +75,7 @@ int worstScalingError(const std::vector<std::uint8_t>& frame, const std::vector<
             for (int c = 0; c < 3; ++c) {
                 const double expected = (1 - fy) * ((1 - fx) * texel(x0, y0, c) + fx * texel(x0 + 1, y0, c)) +
                                         fy * ((1 - fx) * texel(x0, y0 + 1, c) + fx * texel(x0 + 1, y0 + 1, c));
-                const int shown =
-                    screen[(static_cast<std::size_t>(box.y + y) * screenWidth + box.x + x) * 3 + c];
+                const int shown = screen[(static_cast<std::size_t>(box.y + y) * screenWidth + box.x + x) * 3 + c];
                 worst = std::max(worst, static_cast<int>(std::lround(std::fabs(expected - shown))));
             }
         }

@@ -13,7 +13,7 @@ namespace {
 std::array<bool, 256> keyHeld{};
 std::array<int, 256> keyHits{};
 std::array<bool, 4> buttonHeld{};  // index 1 left, 2 right, 3 middle
-int pointerY = 0;  // in frame pixels
+int pointerY = 0;                  // in frame pixels
 // Where the pointer last was in window pixels, which may be coarser or finer
 // than the frame's.
 int pointerWindowX = 0;

@@ -25,8 +25,8 @@ GLuint frameDepthBuffer = 0;
 // The largest size of the frame's shape that fits the area.
 SDL_Rect fitFrame(int areaWidth, int areaHeight)
 {
-    const double scale = std::min(static_cast<double>(areaWidth) / frameWidth,
-                                  static_cast<double>(areaHeight) / frameHeight);
+    const double scale =
+        std::min(static_cast<double>(areaWidth) / frameWidth, static_cast<double>(areaHeight) / frameHeight);
     SDL_Rect box;
     box.w = std::max(1, static_cast<int>(std::lround(frameWidth * scale)));
     box.h = std::max(1, static_cast<int>(std::lround(frameHeight * scale)));
@@ -94,8 +94,8 @@ void drawFrameScaled(SDL_Window* window)
     // The window's framebuffer first: the colour-buffer group holds the draw
     // buffer, which must be pushed and popped on the same framebuffer.
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT |
-                 GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_SCISSOR_BIT |
+                 GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT);
     glUseProgram(0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

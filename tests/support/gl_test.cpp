@@ -42,8 +42,8 @@ void usePrivateDisplay()
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",   "-displayfd", fd.c_str(), "-screen", "0", screenGeometry.c_str(), "-nolisten",
-                          "tcp",    nullptr};
+    const char* argv[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", screenGeometry.c_str(),
+                          "-nolisten", "tcp",        nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
