@@ -1,9 +1,10 @@
 #include "support/desktop_probe.h"
 
 // gtest before the X headers, whose macros (None, Bool) it would trip over.
+#include <gtest/gtest.h>
+
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
