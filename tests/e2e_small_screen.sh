@@ -14,6 +14,9 @@ xvfb=$!
 read -r number <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$number"
 log=$(mktemp)
+# A sanitizer build lists the leak suppressions it used at exit; that is the
+# build's report, not the game's.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 trap 'kill $xvfb 2>/dev/null; rm -f "$log"' EXIT
 
 "$game" >/dev/null 2>"$log" &
