@@ -24,6 +24,12 @@ bool runFrame()
         game.paused = game.paused ? 0 : 1;
         SetMouseVisible(false);
     }
+    // Leaving for another window pauses as P does, and coming back does not
+    // resume: the player resumes with P when ready.
+    if (FocusLost() && !game.paused) {
+        game.paused = 1;
+        SetMouseVisible(false);
+    }
     if (game.paused) {
         // Shown in every paused frame, hidden again by the frame that unpauses.
         SetMouseVisible(true);

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/input.h"
+#include "platform/presentation.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "render/glass_shader.h"
@@ -14,6 +15,8 @@
 
 void applyFixedGLState()
 {
+    // The whole frame, whatever size the window shows it at.
+    BindFrameFramebuffer();
     // Pixel space for the whole run: one unit a pixel, y down, origin top-left.
     // It lives in the model-view matrix; the projection stays identity.
     glOrtho(0, game.screenWidth, game.screenHeight, 0, -100, 100);

@@ -4,15 +4,22 @@
 
 #include <array>
 
+#include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
+#include "platform/x11_desktop.h"
 
 namespace {
 
 std::array<bool, 256> keyHeld{};
 std::array<int, 256> keyHits{};
 std::array<bool, 4> buttonHeld{};  // index 1 left, 2 right, 3 middle
-int pointerY = 0;
+int pointerY = 0;                  // in frame pixels
+// Where the pointer last was in window pixels, which may be coarser or finer
+// than the frame's.
+int pointerWindowX = 0;
+int pointerWindowY = 0;
 bool closeRequested = false;
+bool hadFocus = false;  // at the previous FocusLost
 
 // The game's key codes: letters by their upper-case code, digits by theirs.
 int keyCodeFor(SDL_Keycode sym)
@@ -80,7 +87,12 @@ void handleEvent(const SDL_Event& event)
         }
         break;
     case SDL_KEYDOWN: {
-        const int code = keyCodeFor(event.key.keysym.sym);
+        const SDL_Keycode sym = event.key.keysym.sym;
+        if (sym == SDLK_F11 || (sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)) {
+            if (!event.key.repeat) toggleFullScreen(platformWindow());
+            break;
+        }
+        const int code = keyCodeFor(sym);
         if (code == 0 || event.key.repeat) break;
         if (!keyHeld[code]) ++keyHits[code];
         keyHeld[code] = true;
@@ -92,7 +104,9 @@ void handleEvent(const SDL_Event& event)
         break;
     }
     case SDL_MOUSEMOTION:
-        pointerY = event.motion.y;
+        pointerWindowX = event.motion.x;
+        pointerWindowY = event.motion.y;
+        pointerY = frameYFromWindow(event.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -150,9 +164,26 @@ bool MouseButtonDown(int button)
     return button >= 1 && button <= 3 && buttonHeld[button];
 }
 
+bool FocusLost()
+{
+    PumpInputEvents();
+    SDL_Window* window = platformWindow();
+    const bool focused = window != nullptr && windowHasInputFocus(window);
+    const bool lost = hadFocus && !focused;
+    hadFocus = focused;
+    return lost;
+}
+
 void MoveMouse(int x, int y)
 {
-    if (SDL_Window* window = platformWindow()) SDL_WarpMouseInWindow(window, x, y);
+    SDL_Window* window = platformWindow();
+    // The pointer is the focused application's: never take it from another.
+    if (window == nullptr || !windowHasInputFocus(window)) return;
+    // Where a frame pixel spans several window pixels, the pointer stays on the
+    // one it is on, so holding it in place never nudges it.
+    const int windowX = frameXFromWindow(pointerWindowX) == x ? pointerWindowX : windowXFromFrame(x);
+    const int windowY = frameYFromWindow(pointerWindowY) == y ? pointerWindowY : windowYFromFrame(y);
+    SDL_WarpMouseInWindow(window, windowX, windowY);
 }
 
 void SetMouseVisible(bool visible)

@@ -12,16 +12,21 @@ int KeyHit(int key);
 // True once after a request to close the window, then false again.
 bool TerminateRequested();
 
-// y of the last pointer movement reported for the window, in window pixels, y
-// down; 0 before any. While a button is held the pointer is captured, so values
-// outside the window occur.
+// y of the last pointer movement reported for the window, in the pixels of the
+// game's frame (which the window may show scaled), y down; 0 before any. While a
+// button is held the pointer is captured, so values outside the frame occur.
 int MouseY();
 
 // Whether button 1 (left), 2 (right) or 3 (middle) is held.
 bool MouseButtonDown(int button);
 
-// Puts the pointer at window position (x, y).
+// Puts the pointer at frame position (x, y), only while the window has the
+// input focus: a pointer that another application's window owns is left alone.
 void MoveMouse(int x, int y);
+
+// True once after the window lost the input focus, then false until it has
+// had the focus again and lost it anew.
+bool FocusLost();
 
 // false hides the pointer over the window, true shows it.
 void SetMouseVisible(bool visible);

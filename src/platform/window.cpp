@@ -11,6 +11,7 @@
 #include "platform/frame_limiter.h"
 #include "platform/gl.h"
 #include "platform/input.h"
+#include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 
 namespace {
@@ -105,7 +106,9 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, accum);
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, accum);
 
-    window = SDL_CreateWindow(appTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    // The frame keeps the size asked for; the window may be smaller where the screen is.
+    const SDL_Rect placement = windowPlacementFor(width, height);
+    window = SDL_CreateWindow(appTitle.c_str(), placement.x, placement.y, placement.w, placement.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         const std::string reason = SDL_GetError();
@@ -119,6 +122,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
         FatalError("cannot create an OpenGL context: %s", reason.c_str());
     }
     SDL_GL_MakeCurrent(window, context);
+    startPresentation(window, width, height);
     lastSwapInterval = -1;
     resetFramePacing();
     ResetInputState();
@@ -157,7 +161,7 @@ void Flip(int sync)
         SDL_GL_SetSwapInterval(interval);
         lastSwapInterval = interval;
     }
-    SDL_GL_SwapWindow(window);
+    presentFrame(window);
     // Where the driver honours the interval, the swap has already waited for the
     // retrace and this finds the deadline passed. Where it does not (Xvfb, some
     // drivers), it keeps the game from burning a core and running too fast.
@@ -172,6 +176,7 @@ void SetFrameRateCap(int framesPerSecond)
 
 void CloseGraphics()
 {
+    stopPresentation();
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
     context = nullptr;

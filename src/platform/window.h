@@ -17,6 +17,9 @@ void SetAppTitle(const char* title);
 
 // Opens a centred, fixed-size desktop window with a current OpenGL context and
 // starts input tracking. depth 0 means a desktop window; hertz is only a hint.
+// The game's frame is always width x height; where the screen's usable area
+// cannot hold such a window, it opens at the largest size of the same shape
+// that fits and shows the frame scaled (platform/presentation.h).
 // Ends the process with a message and status 1 when there is no usable display
 // or the window or context cannot be made.
 void OpenGraphics(int width, int height, int depth, int hertz, int flags);

@@ -5,6 +5,7 @@
 #include "app/game_state.h"
 #include "platform/gl.h"
 #include "platform/input.h"
+#include "platform/presentation.h"
 #include "render/glass_shader.h"
 #include "render/primitives.h"
 #include "render/scene_target.h"
@@ -83,7 +84,7 @@ void finishScenePass()
     for (int rings = 4; rings >= 2; --rings)
         drawGlow(game.ballX, game.ballY, static_cast<float>(rings * game.serveCountdown), game.ballPulse);
 
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
 }
 
 void drawGlassPasses()

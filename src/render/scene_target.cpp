@@ -1,6 +1,7 @@
 #include "render/scene_target.h"
 
 #include "app/game_state.h"
+#include "platform/presentation.h"
 #include "platform/window.h"
 
 SceneTarget sceneTarget;
@@ -57,7 +58,7 @@ SceneTarget createSceneTarget()
         FatalError("the off-screen framebuffer is incomplete (status 0x%04X)", static_cast<unsigned>(status));
 
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
     return target;
 }
 
@@ -65,7 +66,7 @@ void destroySceneTarget(SceneTarget& target)
 {
     glDeleteTextures(1, &target.sceneTexture);
     glDeleteRenderbuffersEXT(1, &target.sceneDepthBuffer);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
     glDeleteFramebuffersEXT(1, &target.sceneFramebuffer);
     // The names are gone; keep none that a later call could delete twice.
     target = SceneTarget{};

@@ -14,11 +14,13 @@
 #include "app/game_state.h"
 #include "app/startup.h"
 #include "platform/input.h"
+#include "platform/presentation.h"
 #include "platform/window.h"
 
 namespace {
 
 pid_t privateServer = 0;
+std::string screenGeometry = "1280x1024x24";
 
 void stopPrivateDisplay()
 {
@@ -40,8 +42,8 @@ void usePrivateDisplay()
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+    const char* argv[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", screenGeometry.c_str(),
+                          "-nolisten", "tcp",        nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -64,6 +66,11 @@ void usePrivateDisplay()
 }
 
 }  // namespace
+
+void useTestScreen(int width, int height)
+{
+    screenGeometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+}
 
 void openTestWindow()
 {
@@ -125,7 +132,7 @@ void GLTest::SetUp()
 {
     resetGameState();
     openTestWindow();
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
     glUseProgram(0);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

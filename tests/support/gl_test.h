@@ -9,6 +9,10 @@
 
 #include "platform/gl.h"
 
+// The size of the private X screen the next openTestWindow starts (1280 x 1024
+// unless told); has no effect on a shared display.
+void useTestScreen(int width, int height);
+
 // Opens the 1024 x 768 game window once per test process, loads the extensions,
 // applies the game's fixed GL state and removes the frame cap.
 void openTestWindow();

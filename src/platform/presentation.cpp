@@ -1,0 +1,296 @@
+#include "platform/presentation.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl_presentation.h"
+#include "platform/sdl_window.h"
+#include "platform/x11_desktop.h"
+
+namespace {
+
+int frameWidth = 0;
+int frameHeight = 0;
+bool scaled = false;  // the frame goes to the off-screen framebuffer and is scaled on present
+bool fullScreen = false;
+SDL_Rect windowedPlacement{};  // where the window was before full screen
+
+// The off-screen frame, made the first time the window cannot show it as it is.
+GLuint frameFramebuffer = 0;
+GLuint frameTexture = 0;
+GLuint frameDepthBuffer = 0;
+
+// The largest size of the frame's shape that fits the area.
+SDL_Rect fitFrame(int areaWidth, int areaHeight)
+{
+    const double scale =
+        std::min(static_cast<double>(areaWidth) / frameWidth, static_cast<double>(areaHeight) / frameHeight);
+    SDL_Rect box;
+    box.w = std::max(1, static_cast<int>(std::lround(frameWidth * scale)));
+    box.h = std::max(1, static_cast<int>(std::lround(frameHeight * scale)));
+    box.x = (areaWidth - box.w) / 2;
+    box.y = (areaHeight - box.h) / 2;
+    return box;
+}
+
+// Where the frame lies in the window, in window pixels (the units of pointer
+// positions).
+SDL_Rect frameInWindow()
+{
+    SDL_Window* window = platformWindow();
+    int width = frameWidth;
+    int height = frameHeight;
+    if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
+    return fitFrame(width, height);
+}
+
+void createFrameFramebuffer()
+{
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGenTextures(1, &frameTexture);
+    glBindTexture(GL_TEXTURE_2D, frameTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+
+    glGenFramebuffersEXT(1, &frameFramebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameFramebuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, frameTexture, 0);
+    // The window was asked for a depth buffer; the frame keeps one too.
+    glGenRenderbuffersEXT(1, &frameDepthBuffer);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, frameDepthBuffer);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, frameWidth, frameHeight);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, frameDepthBuffer);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    // Starts as the window does: transparent black.
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+}
+
+// The frame, stretched with linear filtering over the largest part of the
+// window it fits, black around it. Everything the frame's drawing relies on
+// comes back as it was: program, texture unit and bindings, enables, blend and
+// alpha functions, colour, matrices, viewport, scissor.
+void drawFrameScaled(SDL_Window* window)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const SDL_Rect box = fitFrame(width, height);
+
+    GLint program = 0;
+    GLint activeUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    // The window's framebuffer first: the colour-buffer group holds the draw
+    // buffer, which must be pushed and popped on the same framebuffer.
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_SCISSOR_BIT |
+                 GL_COLOR_BUFFER_BIT | GL_POLYGON_BIT);
+    glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // GL counts rows from the bottom.
+    glViewport(box.x, height - box.y - box.h, box.w, box.h);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, frameTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+
+    glPopAttrib();
+    glActiveTexture(static_cast<GLenum>(activeUnit));
+    glUseProgram(static_cast<GLuint>(program));
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameFramebuffer);
+}
+
+// Scaling is needed exactly when the window's pixels differ from the frame's.
+bool needsScaling(SDL_Window* window)
+{
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    return width != frameWidth || height != frameHeight;
+}
+
+}  // namespace
+
+SDL_Rect windowPlacementFor(int width, int height)
+{
+    frameWidth = width;
+    frameHeight = height;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || (usable.w >= width && usable.h >= height))
+        return SDL_Rect{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width,
+                        height};
+    SDL_Rect box = fitFrame(usable.w, usable.h);
+    box.x += usable.x;
+    box.y += usable.y;
+    return box;
+}
+
+void startPresentation(SDL_Window* window, int width, int height)
+{
+    frameWidth = width;
+    frameHeight = height;
+    fullScreen = false;
+    frameFramebuffer = frameTexture = frameDepthBuffer = 0;
+
+    // A window manager's title bar and borders come on top of the window's own
+    // pixels; the whole of it should stay on the usable area.
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    SDL_Rect usable;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0 &&
+        SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        const int roomWidth = usable.w - left - right;
+        const int roomHeight = usable.h - top - bottom;
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        if ((windowWidth > roomWidth || windowHeight > roomHeight) && roomWidth > 0 && roomHeight > 0) {
+            const SDL_Rect box = fitFrame(roomWidth, roomHeight);
+            SDL_SetWindowSize(window, box.w, box.h);
+            SDL_SetWindowPosition(window, usable.x + left + box.x, usable.y + top + box.y);
+        }
+    }
+    scaled = needsScaling(window);
+}
+
+void stopPresentation()
+{
+    frameFramebuffer = frameTexture = frameDepthBuffer = 0;
+    scaled = false;
+    fullScreen = false;
+}
+
+GLuint FrameFramebuffer()
+{
+    if (!scaled) return 0;
+    if (frameFramebuffer == 0) {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+        createFrameFramebuffer();
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(bound));
+    }
+    return frameFramebuffer;
+}
+
+void BindFrameFramebuffer()
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
+    glViewport(0, 0, frameWidth, frameHeight);
+}
+
+bool FullScreen()
+{
+    return fullScreen;
+}
+
+void presentFrame(SDL_Window* window)
+{
+    if (scaled && frameFramebuffer != 0) drawFrameScaled(window);
+    SDL_GL_SwapWindow(window);
+    // The window changes size only between frames as far as drawing goes: the
+    // next frame starts on the target that suits its size now.
+    const bool scaleNext = needsScaling(window);
+    if (scaleNext != scaled && glBindFramebufferEXT != nullptr) {
+        scaled = scaleNext;
+        BindFrameFramebuffer();
+    }
+}
+
+void toggleFullScreen(SDL_Window* window)
+{
+    if (window == nullptr) return;
+    const bool managed = windowManagerRunning(window);
+    if (!fullScreen) {
+        SDL_GetWindowPosition(window, &windowedPlacement.x, &windowedPlacement.y);
+        SDL_GetWindowSize(window, &windowedPlacement.w, &windowedPlacement.h);
+        if (managed) {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Nobody acts on the request without a window manager: cover the
+            // display by hand.
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) != 0) return;
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+        }
+        fullScreen = true;
+    } else {
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
+            SDL_SetWindowFullscreen(window, 0);
+        } else {
+            SDL_SetWindowSize(window, windowedPlacement.w, windowedPlacement.h);
+            SDL_SetWindowPosition(window, windowedPlacement.x, windowedPlacement.y);
+        }
+        fullScreen = false;
+    }
+}
+
+int frameXFromWindow(int windowX)
+{
+    const SDL_Rect box = frameInWindow();
+    return static_cast<int>(std::floor((windowX - box.x + 0.5) * frameWidth / box.w));
+}
+
+int frameYFromWindow(int windowY)
+{
+    const SDL_Rect box = frameInWindow();
+    return static_cast<int>(std::floor((windowY - box.y + 0.5) * frameHeight / box.h));
+}
+
+int windowXFromFrame(int frameX)
+{
+    const SDL_Rect box = frameInWindow();
+    return box.x + static_cast<int>(std::floor((frameX + 0.5) * box.w / frameWidth));
+}
+
+int windowYFromFrame(int frameY)
+{
+    const SDL_Rect box = frameInWindow();
+    return box.y + static_cast<int>(std::floor((frameY + 0.5) * box.h / frameHeight));
+}

@@ -1,0 +1,20 @@
+// How the game's fixed-size frame reaches a window of whatever size the screen
+// allows. The game always draws its whole frame at the size it asked
+// OpenGraphics for; where the window shows it at that size it is drawn straight
+// into the window, otherwise into an off-screen framebuffer that Flip scales
+// onto the window.
+#pragma once
+
+#include "platform/gl.h"
+
+// The framebuffer the frame is drawn to: 0, the window's own, while the window
+// shows the frame at its own size; else the off-screen one. Needs the GL
+// extensions loaded.
+GLuint FrameFramebuffer();
+
+// Binds FrameFramebuffer and sets the viewport to the whole frame. Start-up
+// calls it once the GL extensions are loaded; Flip keeps it so afterwards.
+void BindFrameFramebuffer();
+
+// Whether the window is in full screen (F11 or Alt+Enter toggle it).
+bool FullScreen();

@@ -1,0 +1,41 @@
+// A second client of the test's X server: the user and the other applications
+// on the desktop. It moves and reads the pointer, moves the focus, opens a
+// window of its own, reads what the screen shows and types keys.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The game window's X id.
+unsigned long gameXWindow();
+
+// Where a window lies on the screen, in screen pixels.
+SDL_Rect windowOnScreen(unsigned long xwindow);
+
+// The screen's size.
+SDL_Point screenSize();
+
+// A plain window of another application, mapped and waited for.
+unsigned long openOtherWindow(int x, int y, int width, int height);
+
+// Gives a window the keyboard focus, as a window manager or a click does.
+void focusWindow(unsigned long xwindow);
+
+// Moves the pointer to screen (x, y), as the user's hand does.
+void putPointer(int x, int y);
+SDL_Point pointerOnScreen();
+
+// Types keys into the focused window (xdotool's names: "p", "F11", "alt+Return").
+void typeKeys(const std::string& keys);
+
+// What the screen shows in the rectangle: RGB, rows top to bottom.
+std::vector<std::uint8_t> screenPixels(const SDL_Rect& area);
+
+// Runs frames (with a short pause between them, for the X server to deliver
+// events) until done() holds or the frames run out; says whether it held.
+bool runFramesUntil(const std::function<bool()>& done, int frames = 200);
