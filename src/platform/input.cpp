@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/quit_signals.h"
 #include "platform/sdl_window.h"
 
 namespace {
@@ -133,7 +134,7 @@ int KeyHit(int key)
 bool TerminateRequested()
 {
     PumpInputEvents();
-    const bool requested = closeRequested;
+    const bool requested = closeRequested || QuitSignalReceived();
     closeRequested = false;
     return requested;
 }
