@@ -54,7 +54,9 @@ std::string waylandFailure(const std::string& name, const std::string& sdlReason
 // the display and why it cannot be used. Left to itself SDL tries every driver
 // it has, lets each print its complaints, and settles for drawing off-screen;
 // so the game picks the driver (the one SDL_VIDEODRIVER names, else X11 where
-// DISPLAY leads to a server, else Wayland) and keeps SDL to it.
+// DISPLAY leads to a server, else Wayland) and keeps SDL to it. The X probe
+// stays connected while SDL connects: a server left without clients would
+// reset and turn SDL away.
 void startVideo()
 {
     // The player's choice; SDL lets it overrule the hint set below.
@@ -67,7 +69,7 @@ void startVideo()
         if (!isSet(display)) {
             if (!waylandToFallBackOn) FatalError("cannot open a display: DISPLAY is not set");
             driver = "wayland";
-        } else if (const std::string refusal = ProbeX11Display(); refusal.empty()) {
+        } else if (const std::string refusal = OpenX11Probe(); refusal.empty()) {
             driver = "x11";
             InstallX11ErrorHandlers();
         } else if (waylandToFallBackOn) {
@@ -78,30 +80,22 @@ void startVideo()
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     }
 
-    // An X server that has just accepted the probe can still turn SDL's
-    // connections away when they come hard on the heels of each other (SDL
-    // opens two): a few patient retries get past that. Elsewhere a retry would
-    // only repeat the same failure.
-    const bool x11 = strcasecmp(driver.c_str(), "x11") == 0;
-    const int attempts = x11 ? 8 : 1;
-    std::string reason;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0) SDL_Delay(25u * static_cast<Uint32>(attempt));
-        // Drivers that fail print their own complaints; only the last attempt's
-        // reason is reported, once, in the game's line.
-        BeginStderrCapture();
-        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        const std::string said = EndStderrCapture();
-        if (started) {
-            if (!said.empty()) std::fputs(said.c_str(), stderr);
-            const char* current = SDL_GetCurrentVideoDriver();
-            if (!showsNoWindow(current)) return;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for shows no window", current ? current : "?");
-        }
-        reason = FirstLine(said);
-        if (reason.empty()) reason = SDL_GetError();
+    // Drivers that fail print their own complaints; the reason goes in the
+    // game's line instead.
+    BeginStderrCapture();
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const std::string said = EndStderrCapture();
+    CloseX11Probe();
+    if (started) {
+        if (!said.empty()) std::fputs(said.c_str(), stderr);
+        const char* current = SDL_GetCurrentVideoDriver();
+        if (!showsNoWindow(current)) return;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for shows no window", current ? current : "?");
     }
+    std::string reason = FirstLine(said);
+    if (reason.empty()) reason = SDL_GetError();
+    const bool x11 = strcasecmp(driver.c_str(), "x11") == 0;
     if (x11) FatalError("cannot open display '%s': %s", display ? display : "", reason.c_str());
     if (strcasecmp(driver.c_str(), "wayland") == 0) {
         const std::string name = isSet(waylandDisplay) ? waylandDisplay : "wayland-0";

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -21,6 +22,9 @@ constexpr int GLX_CREATE_NEW_CONTEXT = 24;
 constexpr int GLX_CREATE_CONTEXT_ATTRIBS_ARB = 34;
 
 Window gameWindow = 0;
+// The probe's connection, held until SDL has its own so that the server never
+// finds itself without clients in between (see OpenX11Probe).
+Display* probe = nullptr;
 // Major opcode and name of each extension the server offers, learnt while the
 // probe is connected: the error handler may not ask the server anything.
 std::vector<std::pair<int, std::string>> extensions;
@@ -103,24 +107,38 @@ int onXIOError(Display* display)
 
 }  // namespace
 
-std::string ProbeX11Display()
+std::string OpenX11Probe()
 {
     char* host = nullptr;
     int number = 0, screen = 0;
     if (!xcb_parse_display(XDisplayName(nullptr), &host, &number, &screen)) return "that is not an X display name";
     std::free(host);
-    // libxcb writes a refusing server's reason straight to stderr; it belongs in
-    // the game's line instead.
-    BeginStderrCapture();
-    Display* display = XOpenDisplay(nullptr);
-    const std::string said = FirstLine(EndStderrCapture());
-    if (display == nullptr) {
+    // An X server whose last client has left resets itself, and drops the
+    // connections that arrive meanwhile: those are worth a few patient retries.
+    // Nothing listening, or a server that says no, is not.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (attempt > 0) SDL_Delay(25u * static_cast<Uint32>(attempt));
+        // libxcb writes a refusing server's reason straight to stderr; it belongs
+        // in the game's line instead.
+        BeginStderrCapture();
+        errno = 0;
+        probe = XOpenDisplay(nullptr);
+        const int cause = errno;
+        const std::string said = FirstLine(EndStderrCapture());
+        if (probe != nullptr) {
+            rememberExtensions(probe);
+            return "";
+        }
         if (!said.empty()) return "the X server refused the connection (" + said + ")";
-        return "no X server is running there";
+        if (cause != ECONNRESET && cause != EAGAIN && cause != EPIPE) return "no X server is running there";
     }
-    rememberExtensions(display);
-    XCloseDisplay(display);
-    return "";
+    return "the X server keeps dropping the connection";
+}
+
+void CloseX11Probe()
+{
+    if (probe != nullptr) XCloseDisplay(probe);
+    probe = nullptr;
 }
 
 void InstallX11ErrorHandlers()

@@ -7,10 +7,14 @@
 
 struct SDL_Window;
 
-// Connects to the display that DISPLAY names and disconnects again. Returns ""
-// when a server accepted the connection, otherwise why not, in a few words
-// ("no X server is running there", the server's own reason for refusing).
-std::string ProbeX11Display();
+// Connects to the display that DISPLAY names and keeps the connection until
+// CloseX11Probe. Returns "" when a server accepted it, otherwise why not, in a
+// few words ("no X server is running there", the server's own reason for
+// refusing).
+std::string OpenX11Probe();
+
+// Drops the probe's connection; call once SDL has connected.
+void CloseX11Probe();
 
 // Makes X protocol errors and a lost connection end the game with its own line.
 // Called before SDL opens the display, so SDL's handler, which passes errors on
