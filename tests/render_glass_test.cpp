@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
 #include "render/glass_shader.h"
 #include "render/scene_target.h"
 #include "support/gl_test.h"
@@ -228,7 +227,7 @@ TEST(GlassProgramDeathTest, CompileErrorShowsThroughAWarmShaderCache)
         {
             openTestWindow();
             buildGlassProgram();
-            CloseGraphics();
+            glFinish();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -109,6 +109,9 @@ int onXIOError(Display* display)
 
 std::string OpenX11Probe()
 {
+    // SDL asks for Xlib's thread support, which older Xlibs grant only to a
+    // program that asks before any other Xlib call.
+    XInitThreads();
     char* host = nullptr;
     int number = 0, screen = 0;
     if (!xcb_parse_display(XDisplayName(nullptr), &host, &number, &screen)) return "that is not an X display name";
