@@ -48,7 +48,8 @@ while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
 
 milliseconds() { echo $(($(date +%s%N) / 1000000)); }
 
-# Checks what the game left in $work/err after ending with $1 at $2 ms.
+# Checks the run named $1, which ended with status $2 after $3 ms: it must have
+# left one line on stderr ($work/err), the game's own, holding $4.
 expect_one_line() {
     local name=$1 status=$2 elapsed=$3 cause=$4
     local err
