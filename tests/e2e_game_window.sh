@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game binary under its own Xvfb: the titled 1024 x 768 window appears,
-# Escape and a close request each end it with status 0, and with no display it
-# says so and exits 1.
+# and Escape and a close request each end it with status 0. What stops the game
+# (no display, an old driver and so on) is e2e_failures.sh's part.
 # Usage: e2e_game_window.sh VARNOCLE X11-CLOSE-REQUEST
 set -uo pipefail
 game=$1
@@ -9,23 +9,12 @@ close_request=$2
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# No display at all: a message on stderr and status 1, never a hang.
-err=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$game" 2>&1 >/dev/null); status=$?
-[ "$status" -eq 1 ] || fail "without a display the exit status is $status, not 1"
-grep -qi "display" <<<"$err" || fail "without a display the message does not say so: '$err'"
-[ "$(wc -l <<<"$err")" -eq 1 ] || fail "without a display the message is not one line: '$err'"
-
 fifo=$(mktemp -u); mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 read -r number <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$number"
 trap 'kill $xvfb 2>/dev/null' EXIT
-
-# A driver older than OpenGL 2.0: a message naming what is missing, status 1.
-err=$(MESA_GL_VERSION_OVERRIDE=1.5 timeout 30 "$game" 2>&1 >/dev/null); status=$?
-[ "$status" -eq 1 ] || fail "on OpenGL 1.5 the exit status is $status, not 1"
-grep -q "OpenGL 2.0" <<<"$err" || fail "on OpenGL 1.5 the message does not name what is missing: '$err'"
 
 # Starts the game and waits for its window; sets game_pid and window.
 start_game() {

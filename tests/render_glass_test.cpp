@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,8 +184,8 @@ TEST_F(GlassProgram, HighlightIsWhite)
 }
 
 // A broken shader must not leave the game drawing nothing: it ends with the
-// compiler's or linker's complaint.
-TEST(GlassProgramDeathTest, BrokenTextsEndTheGameWithTheirLog)
+// first error of the compiler or linker, on one line.
+TEST(GlassProgramDeathTest, BrokenTextsEndTheGameWithTheirFirstError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string vertex = glassVertexSource;
@@ -195,7 +196,8 @@ TEST(GlassProgramDeathTest, BrokenTextsEndTheGameWithTheirLog)
             linkGlassProgram(vertex.c_str(), static_cast<GLint>(vertex.size()), badFragment.c_str(),
                              static_cast<GLint>(badFragment.size()));
         },
-        ::testing::ExitedWithCode(1), "varnocle: the glass fragment shader does not compile:\n.*undeclared");
+        ::testing::ExitedWithCode(1),
+        "^varnocle: the glass fragment shader does not compile: [^\n]*undeclared[^\n]*\n$");
 
     const std::string noMain = "void helper(void) { gl_FragColor = vec4(1.0); }";
     EXPECT_EXIT(
@@ -204,5 +206,41 @@ TEST(GlassProgramDeathTest, BrokenTextsEndTheGameWithTheirLog)
             linkGlassProgram(vertex.c_str(), static_cast<GLint>(vertex.size()), noMain.c_str(),
                              static_cast<GLint>(noMain.size()));
         },
-        ::testing::ExitedWithCode(1), "varnocle: the glass program does not link");
+        ::testing::ExitedWithCode(1), "^varnocle: the glass program does not link: [^\n]*main[^\n]*\n$");
+}
+
+// Mesa skips compiling a text its shader cache has seen compile, and compiles
+// it only when the link misses the cache. On a driver that refuses the text
+// (GLSL 1.10 only) the linker then complains about an empty shader; the report
+// must still be the compile error. One process fills a fresh cache on the full
+// driver, a second builds the glass on the restricted one.
+TEST(GlassProgramDeathTest, CompileErrorShowsThroughAWarmShaderCache)
+{
+    // Fork, not re-run: both children must share the cache made here.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    char cache[] = "/tmp/varnocle-shader-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(cache), nullptr);
+    setenv("MESA_SHADER_CACHE_DIR", cache, 1);
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+
+    EXPECT_EXIT(
+        {
+            openTestWindow();
+            buildGlassProgram();
+            glFinish();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EXIT(
+        {
+            setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+            setenv("MESA_GLSL_VERSION_OVERRIDE", "110", 1);
+            openTestWindowOnAnyDriver();
+            buildGlassProgram();
+        },
+        ::testing::ExitedWithCode(1),
+        "^varnocle: the glass vertex shader does not compile: [^\n]*GLSL 1\\.20 is not supported[^\n]*\n$");
+
+    std::filesystem::remove_all(cache);
 }

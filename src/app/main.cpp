@@ -1,11 +1,51 @@
 // Varnocle: a paddle game seen through a sheet of moulded glass.
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/main_loop.h"
 #include "app/startup.h"
+#include "platform/quit_signals.h"
 
-int main()
+namespace {
+
+const char usage[] =
+    "Usage: varnocle [--help | --version]\n"
+    "\n"
+    "A paddle game seen through a sheet of moulded glass: return the ball against\n"
+    "the computer's paddle; three points win a level, three for the computer send\n"
+    "you back to level 0.\n"
+    "\n"
+    "  mouse         moves your paddle (the pointer is held at the paddle)\n"
+    "  left button   held as the ball meets your paddle, returns it faster\n"
+    "  P             pauses and resumes\n"
+    "  A             moves up one level at once\n"
+    "  Escape        quits, as closing the window does\n"
+    "\n"
+    "Needs a display and OpenGL 2.0 with GLSL 1.20 and EXT_framebuffer_object.\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage, stdout);
+        return EXIT_SUCCESS;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("varnocle " VARNOCLE_VERSION);
+        return EXIT_SUCCESS;
+    }
+    if (argc > 2) {
+        std::fprintf(stderr, "varnocle: takes one argument at most\n%s", usage);
+        return 2;
+    }
+    if (argc == 2) {
+        std::fprintf(stderr, "varnocle: unknown argument '%s'\n%s", argv[1], usage);
+        return 2;
+    }
+
+    InstallQuitSignals();
     startGame();
     runMainLoop();
     shutdownGame();

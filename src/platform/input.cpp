@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/sdl_presentation.h"
+#include "platform/quit_signals.h"
 #include "platform/sdl_window.h"
 #include "platform/x11_desktop.h"
 
@@ -147,7 +148,7 @@ int KeyHit(int key)
 bool TerminateRequested()
 {
     PumpInputEvents();
-    const bool requested = closeRequested;
+    const bool requested = closeRequested || QuitSignalReceived();
     closeRequested = false;
     return requested;
 }

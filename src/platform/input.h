@@ -9,7 +9,8 @@ enum : int { KEY_ESCAPE = 27 };
 // Presses of the key since the last KeyHit of that key; auto-repeat never counts.
 int KeyHit(int key);
 
-// True once after a request to close the window, then false again.
+// True once after a request to close the window, then false again; true for
+// good once SIGTERM, SIGINT or SIGHUP has come (see quit_signals.h).
 bool TerminateRequested();
 
 // y of the last pointer movement reported for the window, in the pixels of the

@@ -19,6 +19,13 @@ const char* __lsan_default_suppressions()
            "leak:libfontconfig\n";
 }
 
+// The list of suppressions that matched, printed at every exit, would follow the
+// game's one-line message on stderr; a real leak is still reported in full.
+const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 // Mesa loads its driver with dlopen, and the driver's thread-local storage
 // sometimes leaves the address sanitizer's record of dynamic TLS blocks with
 // a bogus range; the leak check at exit then crashes scanning it. The leak

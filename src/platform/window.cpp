@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include "platform/input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
+#include "platform/stderr_capture.h"
+#include "platform/x11_display.h"
 
 namespace {
 
@@ -21,40 +25,94 @@ SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
 int lastSwapInterval = -1;  // -1: not set yet, so the first Flip always sets it
 int frameRateCap = 60;
+// What the driver printed while the context was made, shown only once
+// InitGLExtensions finds the context usable: a failure there names its own cause.
+std::string contextNoise;
 
-// Video drivers that open no window anyone can see. SDL falls back to them when
-// there is no display, and a game running there would run invisibly for ever.
+// Video drivers that open no window anyone can see. A game running there
+// would run invisibly for ever.
 bool showsNoWindow(const char* driver)
 {
-    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return driver == nullptr || strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0;
 }
 
-// Brings SDL's video up on a driver that shows windows. An X server can turn a
-// connection away when it comes hard on the heels of another (SDL probes the
-// display, closes and reconnects), and SDL then quietly settles for drawing
-// off-screen; a few patient retries tell that apart from a display that is
-// really not there.
+bool isSet(const char* value)
+{
+    return value != nullptr && value[0] != '\0';
+}
+
+// Why SDL's Wayland driver found no compositor, as far as the environment tells.
+std::string waylandFailure(const std::string& name, const std::string& sdlReason)
+{
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (name[0] != '/' && !isSet(runtimeDir)) return "XDG_RUNTIME_DIR is not set";
+    const std::string socket = name[0] == '/' ? name : std::string(runtimeDir) + "/" + name;
+    if (access(socket.c_str(), F_OK) != 0) return "no Wayland compositor is running there";
+    return sdlReason;
+}
+
+// Brings SDL's video up on a driver that shows windows, or ends the game naming
+// the display and why it cannot be used. Left to itself SDL tries every driver
+// it has, lets each print its complaints, and settles for drawing off-screen;
+// so the game picks the driver (the one SDL_VIDEODRIVER names, else X11 where
+// DISPLAY leads to a server, else Wayland) and keeps SDL to it. The X probe
+// stays connected while SDL connects: a server left without clients would
+// reset and turn SDL away.
 void startVideo()
 {
-    std::string reason;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (attempt > 0) SDL_Delay(25u * static_cast<Uint32>(attempt));
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            reason = std::string("SDL cannot start its video: ") + SDL_GetError();
-            continue;
+    // The player's choice; SDL lets it overrule the hint set below.
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    const char* display = std::getenv("DISPLAY");
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    std::string driver = isSet(forced) ? forced : "";
+    if (driver.empty() || strcasecmp(driver.c_str(), "x11") == 0) {
+        const bool waylandToFallBackOn = driver.empty() && isSet(waylandDisplay);
+        if (!isSet(display)) {
+            if (!waylandToFallBackOn) FatalError("cannot open a display: DISPLAY is not set");
+            driver = "wayland";
+        } else if (const std::string refusal = OpenX11Probe(); refusal.empty()) {
+            driver = "x11";
+            InstallX11ErrorHandlers();
+        } else if (waylandToFallBackOn) {
+            driver = "wayland";
+        } else {
+            FatalError("cannot open display '%s': %s", display, refusal.c_str());
         }
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!showsNoWindow(driver)) return;
-        reason = std::string("SDL found only the '") + (driver ? driver : "none") + "' video driver";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     }
-    FatalError("no display available (%s)", reason.c_str());
+
+    // Drivers that fail print their own complaints; the reason goes in the
+    // game's line instead.
+    BeginStderrCapture();
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const std::string said = EndStderrCapture();
+    CloseX11Probe();
+    if (started) {
+        if (!said.empty()) std::fputs(said.c_str(), stderr);
+        const char* current = SDL_GetCurrentVideoDriver();
+        if (!showsNoWindow(current)) return;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for shows no window", current ? current : "?");
+    }
+    std::string reason = FirstLine(said);
+    if (reason.empty()) reason = SDL_GetError();
+    const bool x11 = strcasecmp(driver.c_str(), "x11") == 0;
+    if (x11) FatalError("cannot open display '%s': %s", display ? display : "", reason.c_str());
+    if (strcasecmp(driver.c_str(), "wayland") == 0) {
+        const std::string name = isSet(waylandDisplay) ? waylandDisplay : "wayland-0";
+        FatalError("cannot open Wayland display '%s'%s: %s", name.c_str(),
+                   isSet(forced) ? " (SDL_VIDEODRIVER=wayland)" : "", waylandFailure(name, SDL_GetError()).c_str());
+    }
+    FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for does not start: %s", driver.c_str(),
+               reason.c_str());
 }
 
 }  // namespace
 
 void FatalError(const char* format, ...)
 {
+    // A failure met while library noise is being kept back is still reported.
+    EndStderrCapture();
     std::fputs("varnocle: ", stderr);
     va_list args;
     va_start(args, format);
@@ -86,11 +144,6 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     if (depth != 0) FatalError("only a desktop window is supported (depth %d requested)", depth);
     if (window != nullptr) FatalError("the game window is already open");
 
-    // Without a display server to talk to, say so before SDL probes its drivers
-    // (some of which print their own complaints, then fall back to drawing
-    // off-screen).
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        FatalError("no display available (DISPLAY is not set)");
     startVideo();
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -108,6 +161,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
 
     // The frame keeps the size asked for; the window may be smaller where the screen is.
     const SDL_Rect placement = windowPlacementFor(width, height);
+    BeginStderrCapture();
     window = SDL_CreateWindow(appTitle.c_str(), placement.x, placement.y, placement.w, placement.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (window == nullptr) {
@@ -122,6 +176,8 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
         FatalError("cannot create an OpenGL context: %s", reason.c_str());
     }
     SDL_GL_MakeCurrent(window, context);
+    contextNoise = EndStderrCapture();
+    WatchX11Window(window);
     startPresentation(window, width, height);
     lastSwapInterval = -1;
     resetFramePacing();
@@ -130,6 +186,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
 
 void InitGLExtensions()
 {
+    BeginStderrCapture();
     // No glewExperimental: with it GLEW reports every version whose entry points
     // it could resolve, which Mesa hands out even when it offers an older GL.
     const GLenum status = glewInit();
@@ -141,7 +198,18 @@ void InitGLExtensions()
         const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         FatalError("OpenGL 2.0 shader functions are missing (the driver offers OpenGL %s)", version ? version : "?");
     }
+    // The glass texts mix integers into float expressions, which GLSL 1.10 (all
+    // that OpenGL 2.0 promises) refuses; say so before the long start-up work.
+    const auto* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    int major = 0, minor = 0;
+    if (glsl == nullptr || std::sscanf(glsl, "%d.%d", &major, &minor) != 2 || major * 100 + minor < 120) {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        FatalError("GLSL 1.20 is missing (the driver offers OpenGL %s with %s%s)", version ? version : "?",
+                   glsl ? "GLSL " : "no GLSL version", glsl ? glsl : "");
+    }
     if (!GLEW_EXT_framebuffer_object) FatalError("the OpenGL extension EXT_framebuffer_object is missing");
+    std::fputs((contextNoise + EndStderrCapture()).c_str(), stderr);
+    contextNoise.clear();
 }
 
 void Flip(int sync)

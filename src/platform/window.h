@@ -25,7 +25,9 @@ void SetAppTitle(const char* title);
 void OpenGraphics(int width, int height, int depth, int hertz, int flags);
 
 // Loads the GL entry points. Ends the process with a message and status 1 when
-// the OpenGL 2.0 shader functions or EXT_framebuffer_object are missing.
+// the OpenGL 2.0 shader functions, GLSL 1.20 or EXT_framebuffer_object are
+// missing. Whatever the driver printed while OpenGraphics made the context is
+// shown here once the context proves usable, and dropped when it does not.
 void InitGLExtensions();
 
 // Presents the back buffer; sync non-zero asks for vertical synchronisation.

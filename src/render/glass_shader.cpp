@@ -73,6 +73,33 @@ std::string programLog(GLuint program)
     return log;
 }
 
+// The line of a compiler's or linker's log that names the problem: the first
+// that says "error", else the first that says anything.
+std::string firstError(const std::string& log)
+{
+    std::string first;
+    std::size_t begin = 0;
+    while (begin < log.size()) {
+        std::size_t end = log.find('\n', begin);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(begin, end - begin);
+        const std::size_t from = line.find_first_not_of(" \t\r");
+        const std::size_t to = line.find_last_not_of(" \t\r");
+        line = from == std::string::npos ? "" : line.substr(from, to - from + 1);
+        if (line.find("error") != std::string::npos) return line;
+        if (first.empty()) first = line;
+        begin = end + 1;
+    }
+    return first.empty() ? "(the driver gives no reason)" : first;
+}
+
+bool compiled(GLuint shader)
+{
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return status == GL_TRUE;
+}
+
 GLuint compileShader(GLenum type, const char* text, GLint length, const char* what)
 {
     const GLuint shader = glCreateShader(type);
@@ -80,9 +107,8 @@ GLuint compileShader(GLenum type, const char* text, GLint length, const char* wh
     const GLint lengths[2] = {static_cast<GLint>(sizeof(versionDirective) - 1), length};
     glShaderSource(shader, 2, strings, lengths);
     glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) FatalError("the glass %s shader does not compile:\n%s", what, shaderLog(shader).c_str());
+    if (!compiled(shader))
+        FatalError("the glass %s shader does not compile: %s", what, firstError(shaderLog(shader)).c_str());
     return shader;
 }
 
@@ -98,7 +124,17 @@ GLuint linkGlassProgram(const char* vertexText, GLint vertexLength, const char* 
     glLinkProgram(program);
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) FatalError("the glass program does not link:\n%s", programLog(program).c_str());
+    if (linked != GL_TRUE) {
+        // A driver with a shader cache may skip a compile it believes it has
+        // seen succeed and compile only when linking misses the cache; a
+        // compile that fails then leaves the linker complaining about the
+        // empty result. The shader's own log has the real cause.
+        if (!compiled(vertexShader))
+            FatalError("the glass vertex shader does not compile: %s", firstError(shaderLog(vertexShader)).c_str());
+        if (!compiled(fragmentShader))
+            FatalError("the glass fragment shader does not compile: %s", firstError(shaderLog(fragmentShader)).c_str());
+        FatalError("the glass program does not link: %s", firstError(programLog(program)).c_str());
+    }
     return program;
 }
 

@@ -13,10 +13,10 @@ extern GLint bgLocation;            // sampler of the scene behind, unit 1
 
 // Compiles and links the glass program, makes it current and binds its samplers
 // to units 0 and 1. A shader that fails to compile or link ends the game with its
-// log on stderr and status 1.
+// first error on stderr and status 1.
 void buildGlassProgram();
 
 // Compiles the two texts (lengths in characters) and links them into a new
-// program; ends the game with the compiler's or linker's log on failure.
+// program; ends the game with the first error of the compiler or linker.
 // buildGlassProgram uses it with the glass texts.
 GLuint linkGlassProgram(const char* vertexText, GLint vertexLength, const char* fragmentText, GLint fragmentLength);

@@ -72,13 +72,18 @@ void useTestScreen(int width, int height)
     screenGeometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
 }
 
-void openTestWindow()
+namespace {
+
+void openWindow(bool checkDriver)
 {
     if (GraphicsOpen()) return;
     usePrivateDisplay();
     SetAppTitle("Varnocle tests");
     OpenGraphics(1024, 768, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
-    InitGLExtensions();
+    if (checkDriver)
+        InitGLExtensions();
+    else
+        glewInit();
     applyFixedGLState();
     SetFrameRateCap(0);
     // Let the window settle: the focus and pointer events of a freshly mapped
@@ -89,6 +94,18 @@ void openTestWindow()
         PumpInputEvents();
     }
     ResetInputState();
+}
+
+}  // namespace
+
+void openTestWindow()
+{
+    openWindow(true);
+}
+
+void openTestWindowOnAnyDriver()
+{
+    openWindow(false);
 }
 
 std::array<std::uint8_t, 4> readPixel(int x, int y)

@@ -17,6 +17,10 @@ void useTestScreen(int width, int height);
 // applies the game's fixed GL state and removes the frame cap.
 void openTestWindow();
 
+// The same, but loading the GL entry points without InitGLExtensions' demands
+// on the driver: for what the game does on a driver that start-up would refuse.
+void openTestWindowOnAnyDriver();
+
 // The RGBA bytes of the window pixel at (x, y), y down, from the buffer that
 // glReadBuffer names (the back buffer unless changed).
 std::array<std::uint8_t, 4> readPixel(int x, int y);
