@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"Zoom042", 16, 0.42f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
         FrameCase{"Zoom007", 16, 0.07f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
         FrameCase{"Zoom0", 16, 0.0f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+        // Lookups at the edges part-way onto the transparent first row and column.
+        FrameCase{"ZoomNearlyHalf", 16, 0.4998f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
         FrameCase{"ZoomEasing", 16, 0.4987f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
         FrameCase{"Target256", 16, 0.5f, 256.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
         FrameCase{"Target768", 16, 0.5f, 768.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},

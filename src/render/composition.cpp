@@ -1,6 +1,7 @@
 #include "render/composition.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/game_state.h"
 #include "platform/gl.h"
@@ -8,6 +9,7 @@
 #include "render/glass_shader.h"
 #include "render/primitives.h"
 #include "render/scene_target.h"
+#include "render/texture_coverage.h"
 
 namespace {
 
@@ -32,6 +34,101 @@ void drawPowerMarker()
     glVertex2f(144.0f, top);
     glEnd();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// Whether a linear lookup at `coordinate` along an axis of `size` texels, with
+// repeat wrapping, can read a marked texel. The two texels either side of the
+// lookup are read; the slack covers the rounding of the interpolated coordinate
+// and of the filter's fixed-point weights, both far smaller.
+bool lookupReachesMarked(const std::vector<std::uint8_t>& marked, double coordinate)
+{
+    const auto size = static_cast<long>(marked.size());
+    const double texel = coordinate * static_cast<double>(size) - 0.5;
+    const double slack = 1.0 / 32.0;
+    const auto first = static_cast<long>(std::floor(texel - slack));
+    const auto last = static_cast<long>(std::floor(texel + slack)) + 1;
+    for (long i = first; i <= last; ++i)
+        if (marked[static_cast<std::size_t>((i % size + size) % size)] != 0) return true;
+    return false;
+}
+
+// For each pixel along an axis of `pixels`, whether the glass pass's lookup
+// there, running from `low` at one edge to `high` at the other, can read a
+// see-through texel.
+std::vector<std::uint8_t> pixelsReachingMarked(const std::vector<std::uint8_t>& marked, int pixels, float low,
+                                               float high)
+{
+    std::vector<std::uint8_t> reaching(static_cast<std::size_t>(pixels), 1);
+    if (marked.empty()) return reaching;
+    for (int i = 0; i < pixels; ++i) {
+        const double centre = (static_cast<double>(i) + 0.5) / static_cast<double>(pixels);
+        const double coordinate = static_cast<double>(low) + (static_cast<double>(high) - low) * centre;
+        reaching[static_cast<std::size_t>(i)] = lookupReachesMarked(marked, coordinate) ? 1 : 0;
+    }
+    return reaching;
+}
+
+// One rectangle of the plain copy, in whole pixels. The target's first row
+// holds the bottom of the scene, so t runs from 1 at the top of the window to 0
+// at the bottom.
+void copyRectangle(int left, int top, int right, int bottom)
+{
+    const float width = static_cast<float>(game.screenWidth);
+    const float height = static_cast<float>(game.screenHeight);
+    const float x1 = static_cast<float>(left), x2 = static_cast<float>(right);
+    const float y1 = static_cast<float>(top), y2 = static_cast<float>(bottom);
+    glTexCoord2f(x1 / width, 1.0f - y1 / height);
+    glVertex2f(x1, y1);
+    glTexCoord2f(x1 / width, 1.0f - y2 / height);
+    glVertex2f(x1, y2);
+    glTexCoord2f(x2 / width, 1.0f - y2 / height);
+    glVertex2f(x2, y2);
+    glTexCoord2f(x2 / width, 1.0f - y1 / height);
+    glVertex2f(x2, y1);
+}
+
+// Calls visit(first, end) for each run of equal flags `wanted`.
+template <class Visit>
+void forEachRun(const std::vector<std::uint8_t>& flags, std::uint8_t wanted, Visit visit)
+{
+    const int count = static_cast<int>(flags.size());
+    for (int i = 0; i < count;) {
+        if (flags[static_cast<std::size_t>(i)] != wanted) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < count && flags[static_cast<std::size_t>(end)] == wanted) ++end;
+        visit(i, end);
+        i = end;
+    }
+}
+
+// The plain copy shows only where the glass pass's alpha can fall short of 1:
+// a fragment whose filtered alpha is exactly 1 replaces the window's pixel
+// whatever it held. Every see-through texel of the map lies in a marked row or
+// column, and the glass pass's s depends on x alone and its t on y alone, so
+// the copy goes down whole columns and across whole rows of the window.
+// Nowhere else, and not at all when the zoom keeps the lookups off the marks.
+void drawPlainCopy(float low, float high)
+{
+    const int width = game.screenWidth;
+    const int height = game.screenHeight;
+    const AlphaCoverage* coverage = findAlphaCoverage(backgroundNormalTexture);
+    glBegin(GL_QUADS);
+    if (coverage == nullptr) {
+        copyRectangle(0, 0, width, height);
+    } else {
+        const std::vector<std::uint8_t> columns = pixelsReachingMarked(coverage->seeThroughColumns, width, low, high);
+        const std::vector<std::uint8_t> rows = pixelsReachingMarked(coverage->seeThroughRows, height, low, high);
+        forEachRun(columns, 1, [&](int left, int right) { copyRectangle(left, 0, right, height); });
+        // Across the rows only between those columns: laid twice, the copy
+        // would blend over itself.
+        forEachRun(rows, 1, [&](int top, int bottom) {
+            forEachRun(columns, 0, [&](int left, int right) { copyRectangle(left, top, right, bottom); });
+        });
+    }
+    glEnd();
 }
 
 }  // namespace
@@ -94,21 +191,16 @@ void drawGlassPasses()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(0);
 
-    // The plain copy. The target's first row holds the bottom of the scene, so
-    // t runs from 1 at the top of the window to 0 at the bottom.
+    // The zoom is half the side of the map's region around its centre that is
+    // stretched over the window; the map's first row is towards the top.
+    const float zoom = game.backgroundZoom;
+    const float low = 0.5f - zoom;
+    const float high = 0.5f + zoom;
+
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneTarget.sceneTexture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(0.0f, height);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(width, height);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(width, 0.0f);
-    glEnd();
+    drawPlainCopy(low, high);
 
     // The glass pass over it. Where the normal map's alpha is 0 the alpha test
     // drops the fragment and the plain copy shows through.
@@ -118,11 +210,6 @@ void drawGlassPasses()
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sceneTarget.sceneTexture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    // The zoom is half the side of the map's region around its centre that is
-    // stretched over the window; the map's first row is towards the top.
-    const float zoom = game.backgroundZoom;
-    const float low = 0.5f - zoom;
-    const float high = 0.5f + zoom;
     glBegin(GL_QUADS);
     glTexCoord2f(low, low);
     glVertex2f(0.0f, 0.0f);
