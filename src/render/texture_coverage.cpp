@@ -37,6 +37,24 @@ void recordAlphaCoverage(GLuint texture, const ImageBuffer& image)
             if (alphaAt(image, x, y) < 255) coverage.seeThroughColumns[static_cast<std::size_t>(x)] = 1;
     }
 
+    coverage.opaqueStart.assign(static_cast<std::size_t>(image.height), 0);
+    coverage.opaqueEnd.assign(static_cast<std::size_t>(image.height), 0);
+    for (int y = 0; y < image.height && filled; ++y) {
+        int bestStart = 0, bestEnd = 0;
+        for (int x = 0; x < image.width;) {
+            if (alphaAt(image, x, y) < 255) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < image.width && alphaAt(image, end, y) == 255) ++end;
+            if (end - x > bestEnd - bestStart) bestStart = x, bestEnd = end;
+            x = end;
+        }
+        coverage.opaqueStart[static_cast<std::size_t>(y)] = bestStart;
+        coverage.opaqueEnd[static_cast<std::size_t>(y)] = bestEnd;
+    }
+
     for (auto& [name, known] : recorded)
         if (name == texture) {
             known = std::move(coverage);

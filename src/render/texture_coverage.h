@@ -17,6 +17,11 @@ struct AlphaCoverage {
     // (1 marks; row 0 is the image's first row).
     std::vector<std::uint8_t> seeThroughRows;
     std::vector<std::uint8_t> seeThroughColumns;
+    // Per row, the longest run [start, end) of fully opaque texels (empty
+    // where start == end). A lens drawn with the texture replaces what lies
+    // under it wherever its lookups stay inside these runs.
+    std::vector<int> opaqueStart;
+    std::vector<int> opaqueEnd;
 };
 
 // Works out the coverage of the image just uploaded as `texture`, replacing
