@@ -74,8 +74,6 @@ class FrameIdentity : public ::testing::TestWithParam<FrameCase> {
         game.ballY = c.ballY;
         game.playerPaddleY = 300.0f;
         game.cpuPaddleY = 500.0f;
-        game.tintA = {0.3f, 0.1f, 0.6f};
-        game.tintB = {0.7f, 0.3f, 0.2f};
         game.bonusState = static_cast<std::uint8_t>(c.bonusState);
         game.bonusFade = c.bonusFade;
         if (c.leftButton) pushMouseButton(SDL_BUTTON_LEFT, true);
@@ -109,41 +107,46 @@ class FrameIdentity : public ::testing::TestWithParam<FrameCase> {
 
 TEST_P(FrameIdentity, WindowIsTheSameToTheByte)
 {
-    const std::vector<std::uint8_t> reference = drawFrom([] {
-        referenceBeginScenePass();
-        referenceFinishScenePass();
-        referenceDrawGlassPasses();
-        const TargetPosition target = referenceDrawLevelTarget();
-        referenceUpdateBonusEffect(target.x, target.y);
-        referenceEndGlassComposition();
-    });
-    const GameState afterReference = game;
-    // Twice: the second frame starts from the GL state the first one left.
-    for (int round = 0; round < 2; ++round) {
-        const std::vector<std::uint8_t> frame = drawFrom([] {
-            beginScenePass();
-            finishScenePass();
-            drawGlassPasses();
-            const TargetPosition target = drawLevelTarget();
-            updateBonusEffect(target.x, target.y);
-            endGlassComposition();
+    // A second pair of tints, as at the next level: what the composition keeps
+    // from frame to frame must follow.
+    const Rgb tints[2][2] = {{{0.3f, 0.1f, 0.6f}, {0.7f, 0.3f, 0.2f}}, {{0.1f, 0.55f, 0.35f}, {0.25f, 0.2f, 0.9f}}};
+    for (const auto& [tintA, tintB] : tints) {
+        start.tintA = tintA;
+        start.tintB = tintB;
+        const std::vector<std::uint8_t> reference = drawFrom([] {
+            referenceBeginScenePass();
+            referenceFinishScenePass();
+            referenceDrawGlassPasses();
+            const TargetPosition target = referenceDrawLevelTarget();
+            referenceUpdateBonusEffect(target.x, target.y);
+            referenceEndGlassComposition();
         });
-        // What the drawing writes back into the state.
-        EXPECT_EQ(game.targetSize, afterReference.targetSize);
-        EXPECT_EQ(game.bonusState, afterReference.bonusState);
-        EXPECT_EQ(game.bonusFade, afterReference.bonusFade);
-        EXPECT_EQ(game.ballGravity, afterReference.ballGravity);
+        const GameState afterReference = game;
+        // Twice: the second frame starts from the GL state the first one left.
+        for (int round = 0; round < 2; ++round) {
+            const std::vector<std::uint8_t> frame = drawFrom([] {
+                beginScenePass();
+                finishScenePass();
+                drawGlassPasses();
+                const TargetPosition target = drawLevelTarget();
+                updateBonusEffect(target.x, target.y);
+                endGlassComposition();
+            });
+            // What the drawing writes back into the state.
+            EXPECT_EQ(game.targetSize, afterReference.targetSize);
+            EXPECT_EQ(game.bonusState, afterReference.bonusState);
+            EXPECT_EQ(game.bonusFade, afterReference.bonusFade);
+            EXPECT_EQ(game.ballGravity, afterReference.ballGravity);
 
-        int differing = 0, firstX = -1, firstY = -1;
-        for (std::size_t i = 0; i < frame.size(); i += 4)
-            if (std::memcmp(&frame[i], &reference[i], 4) != 0) {
-                if (differing++ == 0) {
+            int differing = 0, firstX = -1, firstY = -1;
+            for (std::size_t i = 0; i < frame.size(); i += 4)
+                if (std::memcmp(&frame[i], &reference[i], 4) != 0 && differing++ == 0) {
                     firstX = static_cast<int>(i / 4 % WIDTH);
                     firstY = HEIGHT - 1 - static_cast<int>(i / 4 / WIDTH);
                 }
-            }
-        ASSERT_EQ(differing, 0) << "round " << round << ", first at window pixel (" << firstX << ", " << firstY
-                                << ")";
+            ASSERT_EQ(differing, 0) << "tint A red " << tintA.r << ", round " << round
+                                    << ", first at window pixel (" << firstX << ", " << firstY << ")";
+        }
     }
 }
 

@@ -216,16 +216,86 @@ bool maskGlassUnderLenses(const LensPlacement& lenses)
     return laid;
 }
 
+// The gradient with the lattice over it, on a cleared target, with the
+// blending beginScenePass sets.
+void drawBackdrop()
+{
+    drawGradientBackground(game.tintA, game.tintB);
+    glColor4f(0.5f * game.tintA.r, 0.5f * game.tintA.g, 0.5f * game.tintA.b, 1.0f);
+    drawGridBars();
+}
+
+bool sameRgb(Rgb a, Rgb b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The backdrop changes only with the tints, once a level, yet drawing it is
+// most of the scene pass. It is drawn once per pair of tints into a texture of
+// its own, the same way as into the target, and its bytes are copied into the
+// target at the head of every frame.
+struct BackdropCache {
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+    bool drawn = false;
+    Rgb tintA{};
+    Rgb tintB{};
+};
+
+BackdropCache backdrop;
+
+// Copies the backdrop into the scene target, drawing it first if the tints
+// changed. Returns false, having done nothing, where it cannot: without the
+// copy extension, and while a scissor box is set (drawn through one, the
+// backdrop would be kept incomplete). Expects beginScenePass's blending,
+// program and textures.
+bool copyCachedBackdrop()
+{
+    if (!GLEW_ARB_copy_image || glIsEnabled(GL_SCISSOR_TEST)) return false;
+    const int width = game.screenWidth;
+    const int height = game.screenHeight;
+    if (backdrop.texture == 0 || backdrop.width != width || backdrop.height != height) {
+        if (backdrop.texture != 0) {
+            glDeleteFramebuffersEXT(1, &backdrop.framebuffer);
+            glDeleteTextures(1, &backdrop.texture);
+        }
+        backdrop = BackdropCache{};
+        glGenTextures(1, &backdrop.texture);
+        glBindTexture(GL_TEXTURE_2D, backdrop.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffersEXT(1, &backdrop.framebuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, backdrop.framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, backdrop.texture, 0);
+        backdrop.width = width;
+        backdrop.height = height;
+    }
+    if (!backdrop.drawn || !sameRgb(backdrop.tintA, game.tintA) || !sameRgb(backdrop.tintB, game.tintB)) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, backdrop.framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawBackdrop();
+        // The copy does not wait for immediate-mode drawing still queued.
+        glFlush();
+        backdrop.drawn = true;
+        backdrop.tintA = game.tintA;
+        backdrop.tintB = game.tintB;
+    }
+    glCopyImageSubData(backdrop.texture, GL_TEXTURE_2D, 0, 0, 0, 0, sceneTarget.sceneTexture, GL_TEXTURE_2D, 0, 0, 0,
+                       0, width, height, 1);
+    return true;
+}
+
 }  // namespace
 
 void beginScenePass()
 {
     // The clear colour is never set: both clears give transparent black. The
-    // window's depth holds where the lenses hide the glass pass; nothing reads
-    // the target's.
+    // window's depth holds where the lenses hide the glass pass.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sceneTarget.sceneFramebuffer);
-    glClear(GL_COLOR_BUFFER_BIT);
     forgetLevelTargetPlacement();
 
     // Each fragment becomes source * (source + destination): the gradient over
@@ -239,9 +309,14 @@ void beginScenePass()
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    drawGradientBackground(game.tintA, game.tintB);
-    glColor4f(0.5f * game.tintA.r, 0.5f * game.tintA.g, 0.5f * game.tintA.b, 1.0f);
-    drawGridBars();
+    const bool copied = copyCachedBackdrop();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sceneTarget.sceneFramebuffer);
+    if (copied) {
+        glColor4f(0.5f * game.tintA.r, 0.5f * game.tintA.g, 0.5f * game.tintA.b, 1.0f);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawBackdrop();
+    }
 }
 
 void finishScenePass()
