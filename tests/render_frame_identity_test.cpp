@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct FrameCase {
     float ballX, ballY;
     std::uint32_t clock;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;

@@ -8,6 +8,7 @@
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "render/glass_shader.h"
+#include "render/lens_mask.h"
 #include "render/level_target.h"
 #include "render/primitives.h"
 #include "render/scene_target.h"
@@ -133,87 +134,6 @@ void drawPlainCopy(float low, float high)
         });
     }
     glEnd();
-}
-
-// One axis of a sprite quad drawn from `start` to `end` over a texture of
-// `texels`: the texel position of the lookup at the centre of pixel i.
-struct SpriteAxis {
-    double start;
-    double end;
-    int texels;
-
-    double lookupAt(int pixel) const
-    {
-        return (static_cast<double>(pixel) + 0.5 - start) / (end - start) * texels - 0.5;
-    }
-
-    // The run of pixels [first, end) inside `limit` pixels whose lookups read
-    // only texels in [low, high), without wrapping.
-    std::pair<int, int> pixelsReadingOnly(int low, int high, int limit) const
-    {
-        const auto inside = [&](int pixel) {
-            const double texel = lookupAt(pixel);
-            return std::floor(texel - LOOKUP_SLACK) >= low && std::floor(texel + LOOKUP_SLACK) + 1 < high;
-        };
-        const double perTexel = (end - start) / texels;
-        int first = static_cast<int>(std::floor(start + (low + 0.5) * perTexel));
-        int last = static_cast<int>(std::ceil(start + (high - 0.5) * perTexel));
-        first = std::clamp(first, 0, limit);
-        last = std::clamp(last, 0, limit);
-        while (first < last && !inside(first)) ++first;
-        while (last > first && !inside(last - 1)) --last;
-        return {first, last};
-    }
-};
-
-// Lays depth wherever a lens of this frame will replace the glass pass
-// outright: where all four texels of each of its lookups are opaque, its alpha
-// is exactly 1 and nothing under it shows. The glass program is the frame's
-// costliest; a large target hides most of what it would shade. Returns whether
-// anything was laid.
-bool maskGlassUnderLenses(const LensPlacement& lenses)
-{
-    const AlphaCoverage* sprite = findAlphaCoverage(spriteTextureA);
-    if (sprite == nullptr || lenses.count == 0 || sprite->width == 0) return false;
-    constexpr int BAND = 4;  // rows of pixels per masking quad
-
-    bool laid = false;
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glEnable(GL_DEPTH_TEST);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glBegin(GL_QUADS);
-    for (int lens = 0; lens < lenses.count; ++lens) {
-        // The quad exactly as the sprite is drawn, in floats.
-        const float x = lenses.centres[lens].x, y = lenses.centres[lens].y, h = lenses.halfSize;
-        const SpriteAxis across{x - h, x + h, sprite->width};
-        const SpriteAxis down{y - h, y + h, sprite->height};
-        const std::pair<int, int> rows = down.pixelsReadingOnly(0, sprite->height, game.screenHeight);
-        for (int top = rows.first; top < rows.second; top += BAND) {
-            const int bottom = std::min(top + BAND, rows.second);
-            int low = 0, high = sprite->width;
-            for (int row = top; row < bottom; ++row) {
-                const double texel = down.lookupAt(row);
-                const auto first = static_cast<int>(std::floor(texel - LOOKUP_SLACK));
-                for (int r = first; r <= first + 2; ++r) {
-                    const auto texelRow = static_cast<std::size_t>(std::clamp(r, 0, sprite->height - 1));
-                    low = std::max(low, sprite->opaqueStart[texelRow]);
-                    high = std::min(high, sprite->opaqueEnd[texelRow]);
-                }
-            }
-            if (low >= high) continue;
-            const std::pair<int, int> columns = across.pixelsReadingOnly(low, high, game.screenWidth);
-            if (columns.first >= columns.second) continue;
-            glVertex2i(columns.first, top);
-            glVertex2i(columns.first, bottom);
-            glVertex2i(columns.second, bottom);
-            glVertex2i(columns.second, top);
-            laid = true;
-        }
-    }
-    glEnd();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (!laid) glDisable(GL_DEPTH_TEST);
-    return laid;
 }
 
 // The gradient with the lattice over it, on a cleared target, with the
@@ -367,7 +287,7 @@ void drawGlassPasses()
 
     // The glass pass over it. Where the normal map's alpha is 0 the alpha test
     // drops the fragment and the plain copy shows through.
-    const bool masked = maskGlassUnderLenses(placeLevelTarget());
+    const bool masked = maskUnderOpaqueLenses(placeLevelTarget());
     // The mask's depth stays as it is for the glass pass, which draws only
     // where there is none.
     if (masked) glDepthMask(GL_FALSE);

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/random.h"
+#include "render/lens_mask.h"
 #include "render/primitives.h"
 #include "render/scene_target.h"
 
@@ -183,8 +184,12 @@ TargetPosition drawLevelTarget()
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTextureA);
     glColor4f(2.0f * game.tintB.r, 2.0f * game.tintB.g, 2.0f * game.tintB.b, 1.0f);
-    for (int i = 0; i < placement.count; ++i)
-        drawSpriteQuad(placement.centres[i].x, placement.centres[i].y, placement.halfSize);
+    for (int i = 0; i < placement.count; ++i) {
+        const TargetPosition& lens = placement.centres[i];
+        const bool trimmed = maskClearLensCorners(lens.x, lens.y, placement.halfSize);
+        drawSpriteQuad(lens.x, lens.y, placement.halfSize);
+        if (trimmed) unmaskClearLensCorners(lens.x, lens.y, placement.halfSize, i + 1 < placement.count);
+    }
     return placement.centres[placement.count - 1];
 }
 

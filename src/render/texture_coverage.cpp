@@ -1,5 +1,6 @@
 #include "render/texture_coverage.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -53,6 +54,21 @@ void recordAlphaCoverage(GLuint texture, const ImageBuffer& image)
         }
         coverage.opaqueStart[static_cast<std::size_t>(y)] = bestStart;
         coverage.opaqueEnd[static_cast<std::size_t>(y)] = bestEnd;
+    }
+    // Unknown contents count as visible everywhere.
+    coverage.visibleStart.assign(static_cast<std::size_t>(image.height), 0);
+    coverage.visibleEnd.assign(static_cast<std::size_t>(image.height), filled ? 0 : image.width);
+    for (int y = 0; y < image.height && filled; ++y) {
+        int first = image.width, last = -1;
+        for (int x = 0; x < image.width; ++x)
+            if (alphaAt(image, x, y) > 0) {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last >= 0) {
+            coverage.visibleStart[static_cast<std::size_t>(y)] = first;
+            coverage.visibleEnd[static_cast<std::size_t>(y)] = last + 1;
+        }
     }
 
     for (auto& [name, known] : recorded)

@@ -22,6 +22,10 @@ struct AlphaCoverage {
     // under it wherever its lookups stay inside these runs.
     std::vector<int> opaqueStart;
     std::vector<int> opaqueEnd;
+    // Per row, from the first texel with alpha above 0 to just past the last
+    // (empty where start == end). Outside it a lens is clear.
+    std::vector<int> visibleStart;
+    std::vector<int> visibleEnd;
 };
 
 // Works out the coverage of the image just uploaded as `texture`, replacing
