@@ -150,8 +150,8 @@ TEST_P(FrameIdentity, WindowIsTheSameToTheByte)
                     firstX = static_cast<int>(i / 4 % WIDTH);
                     firstY = HEIGHT - 1 - static_cast<int>(i / 4 / WIDTH);
                 }
-            ASSERT_EQ(differing, 0) << "tint A red " << tintA.r << ", round " << round
-                                    << ", first at window pixel (" << firstX << ", " << firstY << ")";
+            ASSERT_EQ(differing, 0) << "tint A red " << tintA.r << ", round " << round << ", first at window pixel ("
+                                    << firstX << ", " << firstY << ")";
         }
     }
 }
@@ -160,27 +160,26 @@ TEST_P(FrameIdentity, WindowIsTheSameToTheByte)
 // The clock puts the moving patterns part-way through their swing.
 INSTANTIATE_TEST_SUITE_P(
     Render, FrameIdentity,
-    ::testing::Values(
-        FrameCase{"Serve", 128, 0.5f, 16.0f, 0, 0, 0.0f, false, 512.0f, 384.0f, 1000},
-        FrameCase{"ServeHalfway", 70, 0.5f, 16.0f, 0, 0, 0.0f, false, 512.0f, 384.0f, 1000},
-        FrameCase{"BallInPlay", 16, 0.5f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"Zoom042", 16, 0.42f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"Zoom007", 16, 0.07f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"Zoom0", 16, 0.0f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        // Lookups at the edges part-way onto the transparent first row and column.
-        FrameCase{"ZoomNearlyHalf", 16, 0.4998f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"ZoomEasing", 16, 0.4987f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"Target256", 16, 0.5f, 256.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"Target768", 16, 0.5f, 768.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"Target3937Moving", 16, 0.42f, 393.7f, 3, 0, 0.0f, false, 700.0f, 250.0f, 1234},
-        FrameCase{"TargetAtTheEdge", 16, 0.5f, 200.3f, 2, 0, 0.0f, false, 700.0f, 250.0f, 900},
-        FrameCase{"Pattern4", 16, 0.5f, 256.0f, 4, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"Pattern6", 16, 0.42f, 768.0f, 6, 0, 0.0f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"Pattern6Small", 16, 0.42f, 100.1f, 6, 0, 0.0f, false, 700.0f, 250.0f, 2000},
-        FrameCase{"BonusAppearing", 16, 0.5f, 256.0f, 0, 1, 0.5f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"BonusLastLightning", 16, 0.5f, 256.0f, 0, 1, 0.09f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"BonusCollectable", 16, 0.5f, 256.0f, 0, 2, 0.09f, false, 700.0f, 250.0f, 1000},
-        FrameCase{"LeftButtonHeld", 16, 0.5f, 16.0f, 0, 0, 0.0f, true, 700.0f, 250.0f, 1000}),
+    ::testing::Values(FrameCase{"Serve", 128, 0.5f, 16.0f, 0, 0, 0.0f, false, 512.0f, 384.0f, 1000},
+                      FrameCase{"ServeHalfway", 70, 0.5f, 16.0f, 0, 0, 0.0f, false, 512.0f, 384.0f, 1000},
+                      FrameCase{"BallInPlay", 16, 0.5f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"Zoom042", 16, 0.42f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"Zoom007", 16, 0.07f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"Zoom0", 16, 0.0f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      // Lookups at the edges part-way onto the transparent first row and column.
+                      FrameCase{"ZoomNearlyHalf", 16, 0.4998f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"ZoomEasing", 16, 0.4987f, 16.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"Target256", 16, 0.5f, 256.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"Target768", 16, 0.5f, 768.0f, 0, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"Target3937Moving", 16, 0.42f, 393.7f, 3, 0, 0.0f, false, 700.0f, 250.0f, 1234},
+                      FrameCase{"TargetAtTheEdge", 16, 0.5f, 200.3f, 2, 0, 0.0f, false, 700.0f, 250.0f, 900},
+                      FrameCase{"Pattern4", 16, 0.5f, 256.0f, 4, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"Pattern6", 16, 0.42f, 768.0f, 6, 0, 0.0f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"Pattern6Small", 16, 0.42f, 100.1f, 6, 0, 0.0f, false, 700.0f, 250.0f, 2000},
+                      FrameCase{"BonusAppearing", 16, 0.5f, 256.0f, 0, 1, 0.5f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"BonusLastLightning", 16, 0.5f, 256.0f, 0, 1, 0.09f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"BonusCollectable", 16, 0.5f, 256.0f, 0, 2, 0.09f, false, 700.0f, 250.0f, 1000},
+                      FrameCase{"LeftButtonHeld", 16, 0.5f, 16.0f, 0, 0, 0.0f, true, 700.0f, 250.0f, 1000}),
     [](const ::testing::TestParamInfo<FrameCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

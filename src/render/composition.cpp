@@ -204,8 +204,8 @@ bool copyCachedBackdrop()
         backdrop.tintA = game.tintA;
         backdrop.tintB = game.tintB;
     }
-    glCopyImageSubData(backdrop.texture, GL_TEXTURE_2D, 0, 0, 0, 0, sceneTarget.sceneTexture, GL_TEXTURE_2D, 0, 0, 0,
-                       0, width, height, 1);
+    glCopyImageSubData(backdrop.texture, GL_TEXTURE_2D, 0, 0, 0, 0, sceneTarget.sceneTexture, GL_TEXTURE_2D, 0, 0, 0, 0,
+                       width, height, 1);
     return true;
 }
 

@@ -15,7 +15,7 @@ namespace {
 // The slack covers the rounding of the interpolated coordinate and of the
 // filter's fixed-point weights, both far smaller.
 constexpr double LOOKUP_SLACK = 1.0 / 32.0;
-constexpr int BAND = 4;  // rows of pixels per masking quad
+constexpr int BAND = 4;           // rows of pixels per masking quad
 constexpr int CORNER_DEPTH = 50;  // pixel-space z in front of the lenses' 0
 
 // One axis of a sprite quad drawn from `start` to `end` over `texels`.
@@ -31,7 +31,10 @@ struct SpriteAxis {
     }
 
     // The first of the texels the lookup at pixel i can read (up to three).
-    int firstTexelAt(int pixel) const { return static_cast<int>(std::floor(lookupAt(pixel) - LOOKUP_SLACK)); }
+    int firstTexelAt(int pixel) const
+    {
+        return static_cast<int>(std::floor(lookupAt(pixel) - LOOKUP_SLACK));
+    }
 
     // The run of pixels [first, end) inside [0, limit) whose lookups read only
     // texels in [low, high), without wrapping; the lookup moves one way along

@@ -146,7 +146,6 @@ void referenceEndGlassComposition()
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-
 namespace {
 
 constexpr int PATTERN_COUNT = 7;
