@@ -46,15 +46,23 @@ struct SpriteAxis {
             return std::floor(texel - LOOKUP_SLACK) >= low && std::floor(texel + LOOKUP_SLACK) + 1 < high;
         };
         const double perTexel = (end - start) / texels;
-        int first = static_cast<int>(std::floor(start + (low + 0.5) * perTexel));
-        int last = static_cast<int>(std::ceil(start + (high - 0.5) * perTexel));
-        first = std::clamp(first, 0, limit);
-        last = std::clamp(last, 0, limit);
+        const auto onScreen = [limit](double pixel) {
+            return static_cast<int>(std::clamp(pixel, 0.0, static_cast<double>(limit)));
+        };
+        int first = onScreen(std::floor(start + (low + 0.5) * perTexel));
+        int last = onScreen(std::ceil(start + (high - 0.5) * perTexel));
         while (first < last && !inside(first)) ++first;
         while (last > first && !inside(last - 1)) --last;
         return {first, last};
     }
 };
+
+// A lens the masks can work out: a real square somewhere near the window.
+bool maskable(float centreX, float centreY, float halfSize)
+{
+    const float reach = 1.0e6f;
+    return halfSize > 0.0f && halfSize < reach && std::fabs(centreX) < reach && std::fabs(centreY) < reach;
+}
 
 // The quad exactly as drawSpriteQuad lays it, in floats.
 std::pair<SpriteAxis, SpriteAxis> spriteAxes(float centreX, float centreY, float halfSize, const AlphaCoverage& sprite)
@@ -114,6 +122,7 @@ bool maskUnderOpaqueLenses(const LensPlacement& lenses)
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glBegin(GL_QUADS);
     for (int lens = 0; lens < lenses.count; ++lens) {
+        if (!maskable(lenses.centres[lens].x, lenses.centres[lens].y, lenses.halfSize)) continue;
         const auto [across, down] =
             spriteAxes(lenses.centres[lens].x, lenses.centres[lens].y, lenses.halfSize, *sprite);
         const std::pair<int, int> rows = down.pixelsReadingOnly(0, sprite->height, game.screenHeight);
@@ -142,7 +151,7 @@ bool maskUnderOpaqueLenses(const LensPlacement& lenses)
 bool maskClearLensCorners(float centreX, float centreY, float halfSize)
 {
     const AlphaCoverage* sprite = findAlphaCoverage(spriteTextureA);
-    if (sprite == nullptr || sprite->width == 0) return false;
+    if (sprite == nullptr || sprite->width == 0 || !maskable(centreX, centreY, halfSize)) return false;
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
 
