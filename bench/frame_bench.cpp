@@ -171,6 +171,8 @@ void BM_WholeFrame(benchmark::State& state, const FrameState& frameState)
     std::vector<double> frames, references, frameCpu, referenceCpu;
     bool referenceFirst = false;
     for (auto _ : state) {
+        // Again each time: a late focus event from the display forgets held buttons.
+        if (frameState.leftButton) holdLeftButton(true);
         FrameTime frame{}, reference{};
         if (referenceFirst) reference = timeFrame(start, drawReferenceFrame);
         frame = timeFrame(start, drawGameFrame);
@@ -205,6 +207,7 @@ void BM_FrameStages(benchmark::State& state, const FrameState& frameState)
     const GameState start = game;
     std::vector<double> scene, glass, lenses, present;
     for (auto _ : state) {
+        if (frameState.leftButton) holdLeftButton(true);
         game = start;
         const auto begin = std::chrono::steady_clock::now();
         double stage = processCpuMilliseconds();
