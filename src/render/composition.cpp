@@ -1,14 +1,19 @@
 #include "render/composition.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/game_state.h"
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "render/glass_shader.h"
+#include "render/lens_mask.h"
+#include "render/level_target.h"
 #include "render/primitives.h"
 #include "render/scene_target.h"
+#include "render/texture_coverage.h"
 
 namespace {
 
@@ -35,14 +40,184 @@ void drawPowerMarker()
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+// A linear lookup reads the two texels either side of it. The slack covers the
+// rounding of the interpolated coordinate and of the filter's fixed-point
+// weights, both far smaller; with it the texels read are taken generously.
+constexpr double LOOKUP_SLACK = 1.0 / 32.0;
+
+// Whether a linear lookup at `coordinate` along an axis of `size` texels, with
+// repeat wrapping, can read a marked texel.
+bool lookupReachesMarked(const std::vector<std::uint8_t>& marked, double coordinate)
+{
+    const auto size = static_cast<long>(marked.size());
+    const double texel = coordinate * static_cast<double>(size) - 0.5;
+    const auto first = static_cast<long>(std::floor(texel - LOOKUP_SLACK));
+    const auto last = static_cast<long>(std::floor(texel + LOOKUP_SLACK)) + 1;
+    for (long i = first; i <= last; ++i)
+        if (marked[static_cast<std::size_t>((i % size + size) % size)] != 0) return true;
+    return false;
+}
+
+// For each pixel along an axis of `pixels`, whether the glass pass's lookup
+// there, running from `low` at one edge to `high` at the other, can read a
+// see-through texel.
+std::vector<std::uint8_t> pixelsReachingMarked(const std::vector<std::uint8_t>& marked, int pixels, float low,
+                                               float high)
+{
+    std::vector<std::uint8_t> reaching(static_cast<std::size_t>(pixels), 1);
+    if (marked.empty()) return reaching;
+    for (int i = 0; i < pixels; ++i) {
+        const double centre = (static_cast<double>(i) + 0.5) / static_cast<double>(pixels);
+        const double coordinate = static_cast<double>(low) + (static_cast<double>(high) - low) * centre;
+        reaching[static_cast<std::size_t>(i)] = lookupReachesMarked(marked, coordinate) ? 1 : 0;
+    }
+    return reaching;
+}
+
+// One rectangle of the plain copy, in whole pixels. The target's first row
+// holds the bottom of the scene, so t runs from 1 at the top of the window to 0
+// at the bottom.
+void copyRectangle(int left, int top, int right, int bottom)
+{
+    const float width = static_cast<float>(game.screenWidth);
+    const float height = static_cast<float>(game.screenHeight);
+    const float x1 = static_cast<float>(left), x2 = static_cast<float>(right);
+    const float y1 = static_cast<float>(top), y2 = static_cast<float>(bottom);
+    glTexCoord2f(x1 / width, 1.0f - y1 / height);
+    glVertex2f(x1, y1);
+    glTexCoord2f(x1 / width, 1.0f - y2 / height);
+    glVertex2f(x1, y2);
+    glTexCoord2f(x2 / width, 1.0f - y2 / height);
+    glVertex2f(x2, y2);
+    glTexCoord2f(x2 / width, 1.0f - y1 / height);
+    glVertex2f(x2, y1);
+}
+
+// Calls visit(first, end) for each run of equal flags `wanted`.
+template <class Visit>
+void forEachRun(const std::vector<std::uint8_t>& flags, std::uint8_t wanted, Visit visit)
+{
+    const int count = static_cast<int>(flags.size());
+    for (int i = 0; i < count;) {
+        if (flags[static_cast<std::size_t>(i)] != wanted) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < count && flags[static_cast<std::size_t>(end)] == wanted) ++end;
+        visit(i, end);
+        i = end;
+    }
+}
+
+// The plain copy shows only where the glass pass's alpha can fall short of 1:
+// a fragment whose filtered alpha is exactly 1 replaces the window's pixel
+// whatever it held. Every see-through texel of the map lies in a marked row or
+// column, and the glass pass's s depends on x alone and its t on y alone, so
+// the copy goes down whole columns and across whole rows of the window.
+// Nowhere else, and not at all when the zoom keeps the lookups off the marks.
+void drawPlainCopy(float low, float high)
+{
+    const int width = game.screenWidth;
+    const int height = game.screenHeight;
+    const AlphaCoverage* coverage = findAlphaCoverage(backgroundNormalTexture);
+    glBegin(GL_QUADS);
+    if (coverage == nullptr) {
+        copyRectangle(0, 0, width, height);
+    } else {
+        const std::vector<std::uint8_t> columns = pixelsReachingMarked(coverage->seeThroughColumns, width, low, high);
+        const std::vector<std::uint8_t> rows = pixelsReachingMarked(coverage->seeThroughRows, height, low, high);
+        forEachRun(columns, 1, [&](int left, int right) { copyRectangle(left, 0, right, height); });
+        // Across the rows only between those columns: laid twice, the copy
+        // would blend over itself.
+        forEachRun(rows, 1, [&](int top, int bottom) {
+            forEachRun(columns, 0, [&](int left, int right) { copyRectangle(left, top, right, bottom); });
+        });
+    }
+    glEnd();
+}
+
+// The gradient with the lattice over it, on a cleared target, with the
+// blending beginScenePass sets.
+void drawBackdrop()
+{
+    drawGradientBackground(game.tintA, game.tintB);
+    glColor4f(0.5f * game.tintA.r, 0.5f * game.tintA.g, 0.5f * game.tintA.b, 1.0f);
+    drawGridBars();
+}
+
+bool sameRgb(Rgb a, Rgb b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The backdrop changes only with the tints, once a level, yet drawing it is
+// most of the scene pass. It is drawn once per pair of tints into a texture of
+// its own, the same way as into the target, and its bytes are copied into the
+// target at the head of every frame.
+struct BackdropCache {
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+    bool drawn = false;
+    Rgb tintA{};
+    Rgb tintB{};
+};
+
+BackdropCache backdrop;
+
+// Copies the backdrop into the scene target, drawing it first if the tints
+// changed. Returns false, having done nothing, where it cannot: without the
+// copy extension, and while a scissor box is set (drawn through one, the
+// backdrop would be kept incomplete). Expects beginScenePass's blending,
+// program and textures.
+bool copyCachedBackdrop()
+{
+    if (!GLEW_ARB_copy_image || glIsEnabled(GL_SCISSOR_TEST)) return false;
+    const int width = game.screenWidth;
+    const int height = game.screenHeight;
+    if (backdrop.texture == 0 || backdrop.width != width || backdrop.height != height) {
+        if (backdrop.texture != 0) {
+            glDeleteFramebuffersEXT(1, &backdrop.framebuffer);
+            glDeleteTextures(1, &backdrop.texture);
+        }
+        backdrop = BackdropCache{};
+        glGenTextures(1, &backdrop.texture);
+        glBindTexture(GL_TEXTURE_2D, backdrop.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffersEXT(1, &backdrop.framebuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, backdrop.framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, backdrop.texture, 0);
+        backdrop.width = width;
+        backdrop.height = height;
+    }
+    if (!backdrop.drawn || !sameRgb(backdrop.tintA, game.tintA) || !sameRgb(backdrop.tintB, game.tintB)) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, backdrop.framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawBackdrop();
+        // The copy does not wait for immediate-mode drawing still queued.
+        glFlush();
+        backdrop.drawn = true;
+        backdrop.tintA = game.tintA;
+        backdrop.tintB = game.tintB;
+    }
+    glCopyImageSubData(backdrop.texture, GL_TEXTURE_2D, 0, 0, 0, 0, sceneTarget.sceneTexture, GL_TEXTURE_2D, 0, 0, 0, 0,
+                       width, height, 1);
+    return true;
+}
+
 }  // namespace
 
 void beginScenePass()
 {
-    // The clear colour is never set: both clears give transparent black.
+    // The clear colour is never set: both clears give transparent black. The
+    // window's depth holds where the lenses hide the glass pass.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sceneTarget.sceneFramebuffer);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    forgetLevelTargetPlacement();
 
     // Each fragment becomes source * (source + destination): the gradient over
     // black ends up squared, and a bar b over a gradient value g gives b * (b + g).
@@ -55,9 +230,14 @@ void beginScenePass()
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    drawGradientBackground(game.tintA, game.tintB);
-    glColor4f(0.5f * game.tintA.r, 0.5f * game.tintA.g, 0.5f * game.tintA.b, 1.0f);
-    drawGridBars();
+    const bool copied = copyCachedBackdrop();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sceneTarget.sceneFramebuffer);
+    if (copied) {
+        glColor4f(0.5f * game.tintA.r, 0.5f * game.tintA.g, 0.5f * game.tintA.b, 1.0f);
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawBackdrop();
+    }
 }
 
 void finishScenePass()
@@ -95,35 +275,30 @@ void drawGlassPasses()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(0);
 
-    // The plain copy. The target's first row holds the bottom of the scene, so
-    // t runs from 1 at the top of the window to 0 at the bottom.
+    // The zoom is half the side of the map's region around its centre that is
+    // stretched over the window; the map's first row is towards the top.
+    const float zoom = game.backgroundZoom;
+    const float low = 0.5f - zoom;
+    const float high = 0.5f + zoom;
+
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneTarget.sceneTexture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(0.0f, height);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(width, height);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(width, 0.0f);
-    glEnd();
+    drawPlainCopy(low, high);
 
     // The glass pass over it. Where the normal map's alpha is 0 the alpha test
     // drops the fragment and the plain copy shows through.
+    const bool masked = maskUnderOpaqueLenses(placeLevelTarget());
+    // The mask's depth stays as it is for the glass pass, which draws only
+    // where there is none.
+    if (masked) glDepthMask(GL_FALSE);
+
     glUseProgram(glassProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, backgroundNormalTexture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, sceneTarget.sceneTexture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    // The zoom is half the side of the map's region around its centre that is
-    // stretched over the window; the map's first row is towards the top.
-    const float zoom = game.backgroundZoom;
-    const float low = 0.5f - zoom;
-    const float high = 0.5f + zoom;
     glBegin(GL_QUADS);
     glTexCoord2f(low, low);
     glVertex2f(0.0f, 0.0f);
@@ -134,6 +309,10 @@ void drawGlassPasses()
     glTexCoord2f(high, low);
     glVertex2f(width, 0.0f);
     glEnd();
+    if (masked) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+    }
     // The level target carries on from here: glass program in use, unit 1 active.
 }
 

@@ -4,13 +4,17 @@
 #pragma once
 
 // Clears the window and the target, binds the target and draws the gradient and
-// the lattice. The target stays bound through the simulation step.
+// the lattice (copied from a cache kept per pair of tints where the GL can copy
+// images). The target stays bound through the simulation step.
 void beginScenePass();
 
 // Paddles, power marker, ball and glow rings into the target; then unbinds it.
 void finishScenePass();
 
-// The plain copy and the glass pass on the window; leaves the glass program in use.
+// The plain copy and the glass pass on the window; leaves the glass program in
+// use. Both draw only where they can show: the copy where the glass's alpha can
+// fall short of 1, the glass where no lens of this frame (placed here, drawn by
+// drawLevelTarget) will replace it outright.
 void drawGlassPasses();
 
 // Back to the fixed-function pipeline with an opaque white colour, for the HUD.

@@ -1,11 +1,13 @@
 #include "render/level_target.h"
 
 #include <cmath>
+#include <optional>
 
 #include "app/game_state.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/random.h"
+#include "render/lens_mask.h"
 #include "render/primitives.h"
 #include "render/scene_target.h"
 
@@ -16,6 +18,9 @@ constexpr float PATTERN_SIX_MAX_SIZE = 512.0f;
 constexpr float BONUS_SPRITE_SIZE = 32.0f;
 constexpr float MARKER_HALF_SIZE = 32.0f;
 constexpr float ARROW_SIZE = 20.0f;
+
+// Set by placeLevelTarget, taken up by the frame's drawLevelTarget.
+std::optional<LensPlacement> pendingPlacement;
 
 constexpr double DEGREES_TO_RADIANS = 3.14159265358979323846 / 180.0;
 
@@ -118,17 +123,13 @@ void drawCollectableBonus(float x, float y)
 
 }  // namespace
 
-TargetPosition drawLevelTarget()
+LensPlacement placeLevelTarget()
 {
-    // The glass program from the glass pass stays in use: the target is a lens
-    // tinted by twice the bottom colour.
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, spriteTextureA);
-    glColor4f(2.0f * game.tintB.r, 2.0f * game.tintB.g, 2.0f * game.tintB.b, 1.0f);
-
     const float centreX = static_cast<float>(game.centerX);
     const float centreY = static_cast<float>(game.centerY);
     TargetPosition target{centreX, centreY};
+    TargetPosition extra{};
+    bool hasExtra = false;
     switch (game.level % PATTERN_COUNT) {
     case 0:
         break;
@@ -145,24 +146,51 @@ TargetPosition drawLevelTarget()
     case 4:
         // One lens on the face of each paddle.
         target = {static_cast<float>(game.screenWidth - 124), game.cpuPaddleY};
-        drawSpriteQuad(124.0f, game.playerPaddleY, game.targetSize);
+        extra = {124.0f, game.playerPaddleY};
+        hasExtra = true;
         break;
     case 5:
         target = {game.ballX, game.ballY};
         break;
-    default: {
+    default:
         // Two large lenses sweeping the screen would cover all of it.
         if (game.targetSize > PATTERN_SIX_MAX_SIZE) game.targetSize = PATTERN_SIX_MAX_SIZE;
         target.x = swingCos(game.centerX, 400.0, 0.15);
         target.y = swingSin(game.centerY, 200.0, 0.1);
-        const float extraX = swingSin(game.centerX, 200.0, 0.1);
-        const float extraY = swingSin(game.centerY, 200.0, 0.15);
-        drawSpriteQuad(extraX, extraY, game.targetSize);
+        extra = {swingSin(game.centerX, 200.0, 0.1), swingSin(game.centerY, 200.0, 0.15)};
+        hasExtra = true;
         break;
     }
+    LensPlacement placement;
+    if (hasExtra) placement.centres[placement.count++] = extra;
+    placement.centres[placement.count++] = target;
+    placement.halfSize = game.targetSize;
+    pendingPlacement = placement;
+    return placement;
+}
+
+void forgetLevelTargetPlacement()
+{
+    pendingPlacement.reset();
+}
+
+TargetPosition drawLevelTarget()
+{
+    const LensPlacement placement = pendingPlacement ? *pendingPlacement : placeLevelTarget();
+    pendingPlacement.reset();
+
+    // The glass program from the glass pass stays in use: the target is a lens
+    // tinted by twice the bottom colour.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, spriteTextureA);
+    glColor4f(2.0f * game.tintB.r, 2.0f * game.tintB.g, 2.0f * game.tintB.b, 1.0f);
+    for (int i = 0; i < placement.count; ++i) {
+        const TargetPosition& lens = placement.centres[i];
+        const bool trimmed = maskClearLensCorners(lens.x, lens.y, placement.halfSize);
+        drawSpriteQuad(lens.x, lens.y, placement.halfSize);
+        if (trimmed) unmaskClearLensCorners(lens.x, lens.y, placement.halfSize, i + 1 < placement.count);
     }
-    drawSpriteQuad(target.x, target.y, game.targetSize);
-    return target;
+    return placement.centres[placement.count - 1];
 }
 
 void updateBonusEffect(float targetX, float targetY)

@@ -3,6 +3,7 @@
 #include "app/game_state.h"
 #include "platform/presentation.h"
 #include "platform/window.h"
+#include "render/texture_coverage.h"
 
 SceneTarget sceneTarget;
 GLuint spriteTextureA = 0;
@@ -22,6 +23,7 @@ GLuint uploadTexture(const ImageBuffer& image)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    recordAlphaCoverage(texture, image);
     return texture;
 }
 
