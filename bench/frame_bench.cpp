@@ -112,16 +112,6 @@ void drawGameFrame()
     endGlassComposition();
 }
 
-void drawReferenceFrame()
-{
-    referenceBeginScenePass();
-    referenceFinishScenePass();
-    referenceDrawGlassPasses();
-    const TargetPosition target = referenceDrawLevelTarget();
-    referenceUpdateBonusEffect(target.x, target.y);
-    referenceEndGlassComposition();
-}
-
 double quantile(std::vector<double> values, double q)
 {
     std::sort(values.begin(), values.end());

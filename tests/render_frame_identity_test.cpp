@@ -119,14 +119,7 @@ TEST_P(FrameIdentity, WindowIsTheSameToTheByte)
     for (const auto& [tintA, tintB] : tints) {
         start.tintA = tintA;
         start.tintB = tintB;
-        const std::vector<std::uint8_t> reference = drawFrom([] {
-            referenceBeginScenePass();
-            referenceFinishScenePass();
-            referenceDrawGlassPasses();
-            const TargetPosition target = referenceDrawLevelTarget();
-            referenceUpdateBonusEffect(target.x, target.y);
-            referenceEndGlassComposition();
-        });
+        const std::vector<std::uint8_t> reference = drawFrom(drawReferenceFrame);
         const GameState afterReference = game;
         // Twice: the second frame starts from the GL state the first one left.
         for (int round = 0; round < 2; ++round) {

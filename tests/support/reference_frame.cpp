@@ -313,3 +313,13 @@ void referenceUpdateBonusEffect(float targetX, float targetY)
     // Also in the frame the lightning ended.
     if (game.bonusState == 2) drawCollectableBonus(targetX, targetY);
 }
+
+void drawReferenceFrame()
+{
+    referenceBeginScenePass();
+    referenceFinishScenePass();
+    referenceDrawGlassPasses();
+    const TargetPosition target = referenceDrawLevelTarget();
+    referenceUpdateBonusEffect(target.x, target.y);
+    referenceEndGlassComposition();
+}

@@ -11,3 +11,7 @@ void referenceDrawGlassPasses();
 TargetPosition referenceDrawLevelTarget();
 void referenceUpdateBonusEffect(float targetX, float targetY);
 void referenceEndGlassComposition();
+
+// The drawing stages above in the order the frame loop calls them (no
+// simulation step, no score text).
+void drawReferenceFrame();
