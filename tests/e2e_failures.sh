@@ -7,8 +7,7 @@
 # Usage: e2e_failures.sh VARNOCLE
 set -uo pipefail
 game=$1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
 
 work=$(mktemp -d)
 servers=()
@@ -21,14 +20,10 @@ trap cleanup EXIT
 # Starts an Xvfb of our own with the extra arguments; sets server_pid and
 # server_display.
 start_server() {
-    mkfifo "$work/fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/fifo" >/dev/null 2>&1 &
-    server_pid=$!
+    start_xvfb 1280x1024x24 "$@"
+    server_pid=$xvfb
     servers+=("$server_pid")
-    local number
-    read -r number <"$work/fifo"
-    rm -f "$work/fifo"
-    server_display=":$number"
+    server_display=$xvfb_display
 }
 
 # The main server asks for a cookie, so that a client without one is refused;
@@ -36,7 +31,7 @@ start_server() {
 cookie=$(mcookie)
 xauth -q -f "$work/server-auth" add :0 . "$cookie" 2>/dev/null
 start_server -auth "$work/server-auth"
-xvfb=$server_pid
+main_server=$server_pid
 export DISPLAY=$server_display
 xauth -q -f "$work/xauthority" add "$DISPLAY" . "$cookie" 2>/dev/null
 export XAUTHORITY=$work/xauthority
@@ -90,14 +85,7 @@ done
 start_game() {
     env --default-signal "$game" >/dev/null 2>"$work/err" &
     game_pid=$!
-    window=""
-    for _ in $(seq 600); do
-        window=$(xdotool search --name '^Varnocle$' 2>/dev/null | head -n 1)
-        [ -n "$window" ] && return 0
-        kill -0 "$game_pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
+    wait_for_window "$game_pid"
 }
 
 # Waits up to $1 tenths of a second for the game to end; sets status to its
@@ -143,22 +131,24 @@ done
 # An X server that stops answering: the game cannot reach its next frame, and a
 # second SIGTERM ends it at once.
 if start_game; then
-    kill -STOP "$xvfb"
+    kill -STOP "$main_server"
     kill -TERM "$game_pid"
     sleep 1
     kill -TERM "$game_pid" 2>/dev/null
     wait_game 30
-    kill -CONT "$xvfb"
+    kill -CONT "$main_server"
     [ "$status" != hung ] || fail "a second SIGTERM did not end the game while the X server was stopped"
 else
     fail "stopped X server: the game did not start: $(cat "$work/err")"
 fi
 
 # The X server going away under the running game (last: it takes the server).
+# Terminated rather than killed: a killed server leaves its lock and socket
+# behind for the servers of tests running beside this one to stumble on.
 if start_game; then
     start=$(milliseconds)
-    kill -KILL "$xvfb"
-    wait "$xvfb" 2>/dev/null  # without the shell's word on how it died
+    kill -TERM "$main_server"
+    wait "$main_server" 2>/dev/null
     wait_game 100
     expect_one_line "X server gone" "$status" $(($(milliseconds) - start)) \
         "lost the connection to the X server '$DISPLAY'"

@@ -6,28 +6,17 @@
 set -uo pipefail
 game=$1
 close_request=$2
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r number <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$number"
+start_xvfb 1280x1024x24
+export DISPLAY=$xvfb_display
 trap 'kill $xvfb 2>/dev/null' EXIT
 
 # Starts the game and waits for its window; sets game_pid and window.
 start_game() {
     "$game" >/dev/null 2>"$1" &
     game_pid=$!
-    window=""
-    for _ in $(seq 600); do
-        window=$(xdotool search --name '^Varnocle$' 2>/dev/null | head -n 1)
-        [ -n "$window" ] && return 0
-        kill -0 "$game_pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
+    wait_for_window "$game_pid"
 }
 
 # Waits for the game to end; sets status to its exit status, or "hung".

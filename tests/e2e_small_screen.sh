@@ -5,14 +5,10 @@
 # Usage: e2e_small_screen.sh VARNOCLE X11-CLOSE-REQUEST
 set -uo pipefail
 game=$1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r number <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$number"
+start_xvfb 800x600x24
+export DISPLAY=$xvfb_display
 log=$(mktemp)
 # A sanitizer build lists the leak suppressions it used at exit; that is the
 # build's report, not the game's.
@@ -21,15 +17,8 @@ trap 'kill $xvfb 2>/dev/null; rm -f "$log"' EXIT
 
 "$game" >/dev/null 2>"$log" &
 game_pid=$!
-window=""
-for _ in $(seq 600); do
-    window=$(xdotool search --name '^Varnocle$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
 
-if [ -n "$window" ]; then
+if wait_for_window "$game_pid"; then
     geometry=$(xdotool getwindowgeometry "$window")
     grep -q "Geometry: 800x600" <<<"$geometry" || fail "window geometry on 800x600: $geometry"
     grep -q "Position: 0,0" <<<"$geometry" || fail "window position on 800x600: $geometry"

@@ -7,8 +7,7 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/support/e2e.sh"
 
 expected=(bin/varnocle share/applications/varnocle.desktop share/icons/hicolor/256x256/apps/varnocle.png)
 
@@ -37,20 +36,11 @@ else
 
     # Start the packaged game as its desktop entry says, and quit it with Escape.
     exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/varnocle.desktop")
-    fifo="$work/displayfd"; mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    xvfb=$!
-    read -r number <"$fifo"
-    export DISPLAY=":$number"
+    start_xvfb 1280x1024x24
+    export DISPLAY=$xvfb_display
     PATH="$work/root/usr/bin:$PATH" $exec_line 2>"$work/stderr" &
     game=$!
-    window=""
-    for _ in $(seq 600); do
-        window=$(xdotool search --name '^Varnocle$' 2>/dev/null | head -n 1)
-        [ -n "$window" ] || ! kill -0 $game 2>/dev/null && break
-        sleep 0.1
-    done
-    if [ -n "$window" ]; then
+    if wait_for_window "$game"; then
         xdotool windowfocus --sync "$window" key Escape
         for _ in $(seq 600); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
         if kill -0 $game 2>/dev/null; then kill -9 $game; fail "the packaged game did not quit on Escape"; fi

@@ -1,0 +1,40 @@
+# What the shell tests of the real game binary share; sourced, not run.
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts an X server of our own with a screen of the given size (WxHxD) and any
+# further Xvfb arguments; sets xvfb to its pid and xvfb_display to its name.
+# The caller's EXIT trap stops it.
+start_xvfb() {
+    local geometry=$1 fifo number
+    shift
+    fifo=$(mktemp -u) && mkfifo "$fifo" || return 1
+    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 &
+    xvfb=$!
+    read -r number <"$fifo"
+    rm -f "$fifo"
+    xvfb_display=":$number"
+    # Says its number as soon as it listens, but may turn clients away for a
+    # moment while it sets itself up on a busy machine: wait until it answers
+    # (a server that asks for a cookie answers with a refusal).
+    local said
+    for _ in $(seq 100); do
+        said=$(DISPLAY=$xvfb_display XAUTHORITY=/dev/null xdotool getdisplaygeometry 2>&1)
+        [[ "$said" != *"Can't open display"* || "$said" == *uthoriz* ]] && return 0
+        sleep 0.05
+    done
+}
+
+# Waits up to a minute for a window titled Varnocle while the game (pid $1)
+# runs; sets window to it, or returns 1.
+wait_for_window() {
+    window=""
+    for _ in $(seq 600); do
+        window=$(xdotool search --name '^Varnocle$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
