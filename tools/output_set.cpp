@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "png_file.h"
 #include "quoted.h"
 
 namespace {
@@ -129,20 +130,6 @@ bool fail(std::string& error, const std::string& message)
     error = message;
     abandonOutputSet();
     return false;
-}
-
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // How far the commit got with one file, to undo it.

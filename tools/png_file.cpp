@@ -33,8 +33,6 @@ bool encodePng(const std::uint8_t* pixels, int width, int height, int channels, 
     return true;
 }
 
-namespace {
-
 bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size)
 {
     while (size > 0) {
@@ -48,8 +46,6 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size)
     }
     return true;
 }
-
-}  // namespace
 
 bool writePngFile(const std::string& path, const std::uint8_t* pixels, int width, int height, int channels,
                   int rowBytes, std::string& why)

@@ -1,6 +1,7 @@
 // 8-bit PNG pictures for the tools.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,3 +18,7 @@ bool encodePng(const std::uint8_t* pixels, int width, int height, int channels, 
 // real name. Returns false, with the system's reason in why, on failure.
 bool writePngFile(const std::string& path, const std::uint8_t* pixels, int width, int height, int channels,
                   int rowBytes, std::string& why);
+
+// write(2) until every byte is out, going on after an interrupted call. Returns
+// false with errno set on failure.
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size);
