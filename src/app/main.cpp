@@ -18,8 +18,9 @@ const char usage[] =
     "\n"
     "  mouse         moves your paddle (the pointer is held at the paddle)\n"
     "  left button   held as the ball meets your paddle, returns it faster\n"
-    "  P             pauses and resumes\n"
+    "  P             pauses and resumes (leaving the window pauses too)\n"
     "  A             moves up one level at once\n"
+    "  F11           full screen and back (so does Alt+Enter)\n"
     "  Escape        quits, as closing the window does\n"
     "\n"
     "Needs a display and OpenGL 2.0 with GLSL 1.20 and EXT_framebuffer_object.\n";
