@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,10 +117,14 @@ std::string OpenX11Probe()
     char* host = nullptr;
     int number = 0, screen = 0;
     if (!xcb_parse_display(XDisplayName(nullptr), &host, &number, &screen)) return "that is not an X display name";
+    const bool local = host[0] == '\0' || std::strcmp(host, "unix") == 0;
     std::free(host);
-    // An X server whose last client has left resets itself, and drops the
-    // connections that arrive meanwhile: those are worth a few patient retries.
-    // Nothing listening, or a server that says no, is not.
+    // A local server keeps its socket here for as long as it runs.
+    struct stat socketFile {};
+    const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
+    // An X server whose last client has left resets itself, and turns away or
+    // drops the connections that arrive meanwhile: those are worth a few
+    // patient retries. Nothing listening, or a server that says no, is not.
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (attempt > 0) SDL_Delay(25u * static_cast<Uint32>(attempt));
         // libxcb writes a refusing server's reason straight to stderr; it belongs
@@ -133,7 +139,10 @@ std::string OpenX11Probe()
             return "";
         }
         if (!said.empty()) return "the X server refused the connection (" + said + ")";
-        if (cause != ECONNRESET && cause != EAGAIN && cause != EPIPE) return "no X server is running there";
+        const bool dropped = cause == ECONNRESET || cause == EAGAIN || cause == EPIPE;
+        // Turned away while its socket is still there: most likely the reset.
+        const bool socketThere = local && stat(socketPath.c_str(), &socketFile) == 0;
+        if (!dropped && (!socketThere || attempt == 7)) return "no X server is running there";
     }
     return "the X server keeps dropping the connection";
 }
