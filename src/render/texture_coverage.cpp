@@ -32,7 +32,7 @@ void recordAlphaCoverage(GLuint texture, const ImageBuffer& image)
         for (int x = 0; x < image.width && whole && filled; ++x) whole = alphaAt(image, x, y) < 255;
         coverage.seeThroughRows[static_cast<std::size_t>(y)] = whole ? 1 : 0;
     }
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = 0; y < image.height && filled; ++y) {
         if (coverage.seeThroughRows[static_cast<std::size_t>(y)] != 0) continue;
         for (int x = 0; x < image.width; ++x)
             if (alphaAt(image, x, y) < 255) coverage.seeThroughColumns[static_cast<std::size_t>(x)] = 1;
