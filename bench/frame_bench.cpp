@@ -102,16 +102,6 @@ void holdLeftButton(bool down)
     MouseButtonDown(1);  // takes the event in
 }
 
-void drawGameFrame()
-{
-    beginScenePass();
-    finishScenePass();
-    drawGlassPasses();
-    const TargetPosition target = drawLevelTarget();
-    updateBonusEffect(target.x, target.y);
-    endGlassComposition();
-}
-
 double quantile(std::vector<double> values, double q)
 {
     std::sort(values.begin(), values.end());

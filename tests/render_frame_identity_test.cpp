@@ -123,14 +123,7 @@ TEST_P(FrameIdentity, WindowIsTheSameToTheByte)
         const GameState afterReference = game;
         // Twice: the second frame starts from the GL state the first one left.
         for (int round = 0; round < 2; ++round) {
-            const std::vector<std::uint8_t> frame = drawFrom([] {
-                beginScenePass();
-                finishScenePass();
-                drawGlassPasses();
-                const TargetPosition target = drawLevelTarget();
-                updateBonusEffect(target.x, target.y);
-                endGlassComposition();
-            });
+            const std::vector<std::uint8_t> frame = drawFrom(drawGameFrame);
             // What the drawing writes back into the state.
             EXPECT_EQ(game.targetSize, afterReference.targetSize);
             EXPECT_EQ(game.bonusState, afterReference.bonusState);

@@ -7,6 +7,7 @@
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "render/composition.h"
 #include "render/glass_shader.h"
 #include "render/primitives.h"
 #include "render/scene_target.h"
@@ -322,4 +323,14 @@ void drawReferenceFrame()
     const TargetPosition target = referenceDrawLevelTarget();
     referenceUpdateBonusEffect(target.x, target.y);
     referenceEndGlassComposition();
+}
+
+void drawGameFrame()
+{
+    beginScenePass();
+    finishScenePass();
+    drawGlassPasses();
+    const TargetPosition target = drawLevelTarget();
+    updateBonusEffect(target.x, target.y);
+    endGlassComposition();
 }

@@ -15,3 +15,6 @@ void referenceEndGlassComposition();
 // The drawing stages above in the order the frame loop calls them (no
 // simulation step, no score text).
 void drawReferenceFrame();
+
+// The game's own drawing stages in the same order, to set against the above.
+void drawGameFrame();
