@@ -16,9 +16,9 @@
 #include "assets/noise.h"
 #include "assets/normal_map.h"
 #include "output_set.h"
+#include "platform/quoted.h"
 #include "platform/random.h"
 #include "png_file.h"
-#include "quoted.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/quoted.h"
 #include "png_file.h"
-#include "quoted.h"
 
 namespace {
 

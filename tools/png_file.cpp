@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "quoted.h"
+#include "platform/quoted.h"
 
 bool encodePng(const std::uint8_t* pixels, int width, int height, int channels, int rowBytes,
                std::vector<std::uint8_t>& png, std::string& why)
