@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "app/main_loop.h"
+#include "app/player_files.h"
+#include "app/records.h"
 #include "app/startup.h"
 #include "platform/quit_signals.h"
 
 namespace {
 
 const char usage[] =
-    "Usage: varnocle [--help | --version]\n"
+    "Usage: varnocle [--help | --version | --records]\n"
     "\n"
     "A paddle game seen through a sheet of moulded glass: return the ball against\n"
     "the computer's paddle; three points win a level, three for the computer send\n"
@@ -22,6 +24,9 @@ const char usage[] =
     "  A             moves up one level at once\n"
     "  F11           full screen and back (so does Alt+Enter)\n"
     "  Escape        quits, as closing the window does\n"
+    "\n"
+    "Full screen and the sound's mute are kept for the next start; the records\n"
+    "(highest level, longest rally) show while paused and with --records.\n"
     "\n"
     "Needs a display and OpenGL 2.0 with GLSL 1.20 and EXT_framebuffer_object.\n";
 
@@ -37,6 +42,7 @@ int main(int argc, char** argv)
         std::puts("varnocle " VARNOCLE_VERSION);
         return EXIT_SUCCESS;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--records") == 0) return printRecords();
     if (argc > 2) {
         std::fprintf(stderr, "varnocle: takes one argument at most\n%s", usage);
         return 2;
@@ -47,8 +53,11 @@ int main(int argc, char** argv)
     }
 
     InstallQuitSignals();
+    loadPlayerFiles();
     startGame();
+    restorePlayerWindow();
     runMainLoop();
+    closePlayerFiles();
     shutdownGame();
     return EXIT_SUCCESS;
 }

@@ -4,6 +4,8 @@
 #include "app/game_state.h"
 #include "app/level_flow.h"
 #include "app/paddles.h"
+#include "app/player_files.h"
+#include "app/records.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "render/composition.h"
@@ -46,6 +48,7 @@ bool runFrame()
     updateBonusEffect(target.x, target.y);
     endGlassComposition();
     drawScoreText();
+    drawRecordsLine();
     updateLevelStep();
     Flip(1);
     return true;
@@ -53,6 +56,5 @@ bool runFrame()
 
 void runMainLoop()
 {
-    while (runFrame()) {
-    }
+    while (runFrame()) watchForPlayerFiles();
 }

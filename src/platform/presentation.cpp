@@ -229,6 +229,11 @@ bool FullScreen()
     return fullScreen;
 }
 
+void SetFullScreen(bool on)
+{
+    if (on != fullScreen) toggleFullScreen(platformWindow());
+}
+
 void presentFrame(SDL_Window* window)
 {
     if (scaled && frameFramebuffer != 0) drawFrameScaled(window);

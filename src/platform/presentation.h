@@ -18,3 +18,7 @@ void BindFrameFramebuffer();
 
 // Whether the window is in full screen (F11 or Alt+Enter toggle it).
 bool FullScreen();
+
+// Enters or leaves full screen, as F11 does; nothing when already so. For
+// starting the way the player left the game.
+void SetFullScreen(bool on);

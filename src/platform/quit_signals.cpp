@@ -1,6 +1,7 @@
 #include "platform/quit_signals.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <csignal>
 #include <initializer_list>
@@ -43,4 +44,12 @@ void InstallQuitSignals()
 bool QuitSignalReceived()
 {
     return quitSignal != 0;
+}
+
+void HoldQuitSignalsInThisThread()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&held, number);
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
 }

@@ -9,3 +9,7 @@ void InstallQuitSignals();
 
 // True once one of the signals has arrived.
 bool QuitSignalReceived();
+
+// Keeps the three signals from the calling thread, so that only the game's
+// own thread takes them (and system calls elsewhere are not interrupted).
+void HoldQuitSignalsInThisThread();

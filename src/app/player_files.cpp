@@ -1,0 +1,148 @@
+#include "app/player_files.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/kept_files.h"
+#include "app/records.h"
+#include "platform/presentation.h"
+#include "platform/quit_signals.h"
+#include "platform/sound.h"
+
+namespace {
+
+// Main thread only.
+bool opened = false;
+bool watching = false;
+bool settingsWritable = true;
+bool recordsWritable = true;
+Settings stored;  // what the settings file is to say
+Records kept;     // what the records file said at start
+bool lastFullScreen = false;
+bool lastMuted = false;
+
+// What waits for the writer, under its mutex. A newer request replaces an
+// older one not yet written; counts add up, and a failed save keeps them for
+// the next.
+struct Pending {
+    bool settings = false;
+    Settings settingsText;
+    bool records = false;
+    Records bests;
+    std::int64_t newGames = 0;
+    std::int64_t newPoints = 0;
+    bool stop = false;
+};
+std::mutex pendingMutex;
+std::condition_variable pendingChanged;
+Pending pending;
+// Never destroyed while running: a game that ends through a fatal error exits
+// with the writer still there, and the old file stays whole.
+std::thread* writer = nullptr;
+
+void writeWhatIsPending()
+{
+    // The quit signals are the main thread's to handle, at its next frame.
+    HoldQuitSignalsInThisThread();
+    std::unique_lock<std::mutex> hold(pendingMutex);
+    for (;;) {
+        pendingChanged.wait(hold, [] { return pending.stop || pending.settings || pending.records; });
+        if (!pending.settings && !pending.records) return;
+        const Pending job = pending;
+        pending.settings = false;
+        pending.records = false;
+        pending.newGames = 0;
+        pending.newPoints = 0;
+        hold.unlock();
+        if (job.settings) saveSettings(job.settingsText);
+        Records merged;
+        const bool recordsSaved = !job.records || saveRecords(job.bests, job.newGames, job.newPoints, merged);
+        hold.lock();
+        if (!recordsSaved) {
+            pending.newGames += job.newGames;
+            pending.newPoints += job.newPoints;
+        }
+    }
+}
+
+void requestSettings()
+{
+    if (!settingsWritable) return;
+    {
+        const std::lock_guard<std::mutex> hold(pendingMutex);
+        pending.settings = true;
+        pending.settingsText = stored;
+    }
+    pendingChanged.notify_one();
+}
+
+void requestRecords()
+{
+    if (!recordsWritable) return;
+    const RecordsNews news = takeRecordsNews();
+    {
+        const std::lock_guard<std::mutex> hold(pendingMutex);
+        pending.records = true;
+        pending.bests = news.bests;
+        pending.newGames += news.newGames;
+        pending.newPoints += news.newPoints;
+    }
+    pendingChanged.notify_one();
+}
+
+}  // namespace
+
+void loadPlayerFiles()
+{
+    settingsWritable = loadSettings(stored, true) != Kept::Unwritable;
+    recordsWritable = loadRecords(kept, true) != Kept::Unwritable;
+    SetSoundMuted(stored.muted);
+    pending = Pending{};
+    writer = new std::thread(writeWhatIsPending);
+    opened = true;
+}
+
+void restorePlayerWindow()
+{
+    if (!opened) return;
+    if (stored.fullScreen) SetFullScreen(true);
+    lastFullScreen = FullScreen();
+    lastMuted = SoundMuted();
+    startRecordsWatch(kept);
+    watching = true;
+}
+
+void watchForPlayerFiles()
+{
+    if (!watching) return;
+    const bool fullScreen = FullScreen();
+    const bool muted = SoundMuted();
+    // Only the player's own changes are stored: a mute the game was started
+    // with (--mute) is not, until the player toggles the sound.
+    if (fullScreen != lastFullScreen || muted != lastMuted) {
+        if (fullScreen != lastFullScreen) stored.fullScreen = fullScreen;
+        if (muted != lastMuted) stored.muted = muted;
+        lastFullScreen = fullScreen;
+        lastMuted = muted;
+        requestSettings();
+    }
+    if (watchFrameForRecords()) requestRecords();
+}
+
+void closePlayerFiles()
+{
+    if (!opened) return;
+    if (watching && recordsNewsWaiting()) requestRecords();
+    {
+        const std::lock_guard<std::mutex> hold(pendingMutex);
+        pending.stop = true;
+    }
+    pendingChanged.notify_one();
+    writer->join();
+    delete writer;
+    writer = nullptr;
+    opened = false;
+    watching = false;
+}

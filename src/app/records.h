@@ -1,0 +1,35 @@
+// The player's records as the game is played, worked out by looking at the
+// game's state after each frame and never changing it: the highest level, the
+// longest rally (paddle hits from a serve to its point, which the game's own
+// rally counter does not give: it wraps at 256 and restarts at a level-up or a
+// collected bonus), games played and points won.
+#pragma once
+
+#include <cstdint>
+
+#include "app/kept_files.h"
+
+// Starts looking from the game's state now, with the records kept so far.
+void startRecordsWatch(const Records& kept);
+
+// After each frame. True when the records are worth saving now: a new highest
+// level, a game lost, or the game just paused with news not yet saved.
+bool watchFrameForRecords();
+
+// This run's news for a save: the bests (kept ones included) and the games
+// and points not handed over before, which then count as handed over.
+struct RecordsNews {
+    Records bests;
+    std::int64_t newGames = 0;
+    std::int64_t newPoints = 0;
+};
+RecordsNews takeRecordsNews();
+bool recordsNewsWaiting();
+
+// In paused frames only, and only when there is a record to show: a line
+// under the score with the best level and the longest rally.
+void drawRecordsLine();
+
+// varnocle --records: what is kept, on stdout, without a display. Changes no
+// file. Returns the exit status.
+int printRecords();
