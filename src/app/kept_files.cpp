@@ -95,6 +95,13 @@ bool readRecord(const KeyValueEntry& entry, Records& records, std::string& damag
     return false;
 }
 
+// Without a place for the files the game still plays: one line for both.
+Kept sayNoPlace(const std::string& fault)
+{
+    SayOnce(fault + ": settings and records are not kept this run");
+    return Kept::Unwritable;
+}
+
 // Reads one of the files into target, which holds the defaults. Says what is
 // wrong in one line. Call with the folder locked where the file may be set
 // aside.
@@ -104,10 +111,7 @@ Kept readKept(SavedFile file, Target& target, bool setAside,
 {
     std::string fault;
     const std::string path = SavedFilePath(file, fault);
-    if (path.empty()) {
-        SayOnce(fault + ": settings and records are not kept this run");
-        return Kept::Unwritable;
-    }
+    if (path.empty()) return sayNoPlace(fault);
     const SavedText read = ReadSavedFile(file);
     if (read.state == SavedState::Missing) return Kept::Read;
     if (read.state == SavedState::Unavailable) {
@@ -120,6 +124,8 @@ Kept readKept(SavedFile file, Target& target, bool setAside,
     if (read.state == SavedState::Read) {
         const KeyValueText parsed = parseKeyValueText(read.text);
         damage = parsed.fault;
+        // The game never writes an empty file: something else emptied it.
+        if (read.text.find_first_not_of(" \t\r\n") == std::string::npos) damage = "empty";
         for (const KeyValueEntry& entry : parsed.entries) {
             std::string wrongValue;
             if (readEntry(entry, target, wrongValue)) {
@@ -156,6 +162,7 @@ Kept loadKept(SavedFile file, Target& target, bool setAside,
               bool (*readEntry)(const KeyValueEntry&, Target&, std::string&))
 {
     std::string fault;
+    if (SavedFilePath(file, fault).empty()) return sayNoPlace(fault);
     if (!LockSavedFile(file, false, fault)) {
         // Still worth a look; nothing is moved without the lock.
         SayOnce(fault);
@@ -222,6 +229,10 @@ std::string recordsText(const Records& records)
 bool saveSettings(const Settings& settings)
 {
     std::string fault;
+    if (SavedFilePath(SavedFile::Settings, fault).empty()) {
+        sayNoPlace(fault);
+        return false;
+    }
     bool saved = LockSavedFile(SavedFile::Settings, true, fault) &&
                  WriteSavedFile(SavedFile::Settings, settingsText(settings), fault);
     UnlockSavedFile(SavedFile::Settings);
@@ -232,6 +243,10 @@ bool saveSettings(const Settings& settings)
 bool saveRecords(const Records& bests, std::int64_t newGames, std::int64_t newPoints, Records& merged)
 {
     std::string fault;
+    if (SavedFilePath(SavedFile::Records, fault).empty()) {
+        sayNoPlace(fault);
+        return false;
+    }
     if (!LockSavedFile(SavedFile::Records, true, fault)) {
         SayOnce(fault + "; the records are not kept");
         return false;

@@ -3,6 +3,16 @@
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# The game keeps the player's settings and records under the home folder: every
+# script plays in a home of its own, never in the machine's, and no script sees
+# another's files. It goes when the script ends, whatever EXIT trap it sets.
+test_home=$(mktemp -d)
+export HOME=$test_home XDG_CONFIG_HOME=$test_home/.config XDG_STATE_HOME=$test_home/.local/state
+(
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    rm -rf "$test_home"
+) </dev/null >/dev/null 2>&1 &
+
 # Starts an X server of our own with a screen of the given size (WxHxD) and any
 # further Xvfb arguments; sets xvfb to its pid and xvfb_display to its name.
 # The caller's EXIT trap stops it.

@@ -1,0 +1,501 @@
+// The player's settings and records on disk: read back as written, damaged
+// files turned into defaults, one line and a copy kept aside, and nothing lost
+// or half-written when the disk is full or read-only, the writer is killed or
+// two games save at once.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/kept_files.h"
+#include "platform/saved_files.h"
+#include "platform/stderr_capture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void plant(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A path as messages show it (these have no odd bytes).
+std::string inQuotes(const std::string& path)
+{
+    std::string quoted(1, '\'');
+    quoted.append(path);
+    quoted.push_back('\'');
+    return quoted;
+}
+
+void expectOneLine(const std::string& text)
+{
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
+    EXPECT_EQ(text.rfind("varnocle: ", 0), 0u) << text;
+}
+
+// Runs a program and gives its exit status, or 128 + the signal that ended it.
+int runProgram(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        // The sanitizer build's leak check cannot run under a tracer.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class KeptFiles : public ::testing::Test {
+   protected:
+    fs::path scratch;
+    bool mounted = false;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "varnocle-kept-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        scratch = pattern;
+        useFolders(scratch);
+    }
+
+    void TearDown() override
+    {
+        if (mounted) umount2((scratch / "small").c_str(), MNT_DETACH);
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    // The XDG folders under root, as a player's would be.
+    static void useFolders(const fs::path& root)
+    {
+        setenv("HOME", (root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
+    }
+
+    static fs::path pathOf(SavedFile file)
+    {
+        std::string fault;
+        return SavedFilePath(file, fault);
+    }
+
+    static Records recordsNow()
+    {
+        Records records;
+        BeginStderrCapture();
+        loadRecords(records, false);
+        const std::string said = EndStderrCapture();
+        EXPECT_EQ(said, "") << "the records file is not whole";
+        return records;
+    }
+};
+
+bool sameRecords(const Records& a, const Records& b)
+{
+    return a.highestLevel == b.highestLevel && a.longestRally == b.longestRally && a.gamesPlayed == b.gamesPlayed &&
+           a.pointsWon == b.pointsWon;
+}
+
+}  // namespace
+
+TEST_F(KeptFiles, PathsFollowTheXdgFoldersAndFallBackToHome)
+{
+    EXPECT_EQ(pathOf(SavedFile::Settings), scratch / "config/varnocle/settings");
+    EXPECT_EQ(pathOf(SavedFile::Records), scratch / "state/varnocle/records");
+    // A relative XDG folder is to be ignored.
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(pathOf(SavedFile::Settings), scratch / "home/.config/varnocle/settings");
+    EXPECT_EQ(pathOf(SavedFile::Records), scratch / "home/.local/state/varnocle/records");
+}
+
+TEST_F(KeptFiles, WrittenSettingsAndRecordsReadBackAndRecordsOnlyGoUp)
+{
+    // Folders with spaces and bytes that are not UTF-8, none of them there yet.
+    useFolders(scratch / "a b\xff" / "x\ty");
+    BeginStderrCapture();
+    Settings settings;
+    settings.fullScreen = true;
+    settings.muted = true;
+    ASSERT_TRUE(saveSettings(settings));
+    Settings back;
+    EXPECT_EQ(loadSettings(back, true), Kept::Read);
+    EXPECT_TRUE(back.fullScreen);
+    EXPECT_TRUE(back.muted);
+    EXPECT_EQ(slurp(pathOf(SavedFile::Settings)), settingsText(settings));
+    EXPECT_NE(settingsText(settings).find("\nfullscreen = on\nmuted = on\n"), std::string::npos);
+
+    Records merged;
+    Records bests;
+    bests.highestLevel = 12;
+    bests.longestRally = 31;
+    ASSERT_TRUE(saveRecords(bests, 1, 7, merged));
+    // Lower bests never replace higher ones; counts add up.
+    bests.highestLevel = 4;
+    bests.longestRally = 40;
+    ASSERT_TRUE(saveRecords(bests, 2, 5, merged));
+    EXPECT_EQ(EndStderrCapture(), "");
+    Records expected;
+    expected.highestLevel = 12;
+    expected.longestRally = 40;
+    expected.gamesPlayed = 3;
+    expected.pointsWon = 12;
+    EXPECT_TRUE(sameRecords(merged, expected));
+    EXPECT_TRUE(sameRecords(recordsNow(), expected));
+    EXPECT_EQ(slurp(pathOf(SavedFile::Records)), recordsText(expected));
+    // Only the two files: no temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(pathOf(SavedFile::Records).parent_path()), {}), 1);
+}
+
+// Keys of another version are left alone: a warning, the known keys used, and
+// the lines kept when the game writes the file again.
+TEST_F(KeptFiles, UnknownKeysAreSaidOnceAndKeptInTheFile)
+{
+    plant(pathOf(SavedFile::Settings), "# mine\nfullscreen = yes\ncolour = red\n");
+    Settings settings;
+    BeginStderrCapture();
+    EXPECT_EQ(loadSettings(settings, true), Kept::Read);
+    const std::string said = EndStderrCapture();
+    expectOneLine(said);
+    EXPECT_NE(said.find("settings': line 3: unknown key 'colour' ignored"), std::string::npos) << said;
+    EXPECT_TRUE(settings.fullScreen);
+    EXPECT_FALSE(fs::exists(pathOf(SavedFile::Settings).string() + ".damaged"));
+
+    settings.muted = true;
+    ASSERT_TRUE(saveSettings(settings));
+    Settings back;
+    BeginStderrCapture();
+    loadSettings(back, true);
+    EndStderrCapture();
+    EXPECT_TRUE(back.fullScreen && back.muted);
+    ASSERT_EQ(back.otherLines.size(), 1u);
+    EXPECT_EQ(back.otherLines[0], "colour = red");
+}
+
+// Each damaged file: the defaults for what cannot be read, one line naming the
+// file and the fault, and the file itself kept aside as it was.
+TEST_F(KeptFiles, DamagedFilesGiveDefaultsOneLineAndAreKeptAside)
+{
+    std::string garbage;
+    for (int i = 0; i < 512; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+    const struct {
+        const char* what;
+        SavedFile file;
+        std::string bytes;  // empty with folder: a folder stands there
+        bool folder;
+        const char* fault;
+        Settings settings;  // what is still read
+        Records records;
+    } cases[] = {
+        {"empty", SavedFile::Settings, "", false, ": empty;", {}, {}},
+        {"truncated mid-line",
+         SavedFile::Settings,
+         "fullscreen = on\nmut",
+         false,
+         ": line 2 is not 'key = value';",
+         {true, false, {}},
+         {}},
+        {"a value out of range",
+         SavedFile::Settings,
+         "muted = maybe\n",
+         false,
+         "must be on or off, not 'maybe'",
+         {},
+         {}},
+        {"binary garbage", SavedFile::Records, garbage, false, ": binary data, not text;", {}, {}},
+        {"10 MB", SavedFile::Records, std::string(10 << 20, '7'), false, ": larger than 64 KiB;", {}, {}},
+        {"a huge number",
+         SavedFile::Records,
+         "highest_level = 99999999999999999999999\nlongest_rally = 7\n",
+         false,
+         ": line 1: 'highest_level' must be a whole number from 0 to 2147483647, not '99999999999999999999999'",
+         {},
+         {0, 7, 0, 0, {}}},
+        {"a level just past an int",
+         SavedFile::Records,
+         "highest_level = 2147483648\n",
+         false,
+         "from 0 to 2147483647, not '2147483648'",
+         {},
+         {}},
+        {"a negative level",
+         SavedFile::Records,
+         "games_played = 3\nhighest_level = -3\n",
+         false,
+         ": line 2: 'highest_level' must be a whole number",
+         {},
+         {0, 0, 3, 0, {}}},
+        {"a folder in place of the file", SavedFile::Records, "", true, ": a folder stands in its place;", {}, {}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        useFolders(scratch / std::to_string(number++));
+        const fs::path path = pathOf(c.file);
+        if (c.folder)
+            fs::create_directories(path / "inside");
+        else
+            plant(path, c.bytes);
+
+        Settings settings;
+        Records records;
+        BeginStderrCapture();
+        const Kept kept = c.file == SavedFile::Settings ? loadSettings(settings, true) : loadRecords(records, true);
+        const std::string said = EndStderrCapture();
+        EXPECT_EQ(kept, Kept::Repaired);
+        expectOneLine(said);
+        EXPECT_NE(said.find(inQuotes(path.string())), std::string::npos) << said;
+        EXPECT_NE(said.find(c.fault), std::string::npos) << said;
+        EXPECT_NE(said.find("kept as '" + path.string() + ".damaged'"), std::string::npos) << said;
+        EXPECT_EQ(settings.fullScreen, c.settings.fullScreen);
+        EXPECT_EQ(settings.muted, c.settings.muted);
+        EXPECT_TRUE(sameRecords(records, c.records));
+        EXPECT_FALSE(fs::exists(path));
+        if (c.folder)
+            EXPECT_TRUE(fs::is_directory(path.string() + ".damaged/inside"));
+        else
+            EXPECT_TRUE(slurp(path.string() + ".damaged") == c.bytes);
+    }
+}
+
+// A second damaged file does not replace the copy of the first.
+TEST_F(KeptFiles, EarlierDamagedCopiesAreNotOverwritten)
+{
+    const fs::path path = pathOf(SavedFile::Settings);
+    plant(path.string() + ".damaged", "first\n");
+    plant(path, "second\n");
+    Settings settings;
+    BeginStderrCapture();
+    loadSettings(settings, true);
+    const std::string said = EndStderrCapture();
+    EXPECT_NE(said.find("kept as '" + path.string() + ".damaged-2'"), std::string::npos) << said;
+    EXPECT_EQ(slurp(path.string() + ".damaged"), "first\n");
+    EXPECT_EQ(slurp(path.string() + ".damaged-2"), "second\n");
+}
+
+// A file its player cannot read is damaged too. Root reads every file, so the
+// look is made by another user.
+TEST_F(KeptFiles, AnUnreadableFileIsKeptAsideAndGivesDefaults)
+{
+    const fs::path path = pathOf(SavedFile::Settings);
+    plant(path, "fullscreen = on\n");
+    fs::permissions(path, fs::perms::none);
+    const bool root = geteuid() == 0;
+    if (root) {
+        // Folders the other user can reach, a settings folder of theirs.
+        for (fs::path p = path.parent_path(); p != scratch.parent_path(); p = p.parent_path())
+            fs::permissions(p, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        ASSERT_EQ(chown(path.parent_path().c_str(), 65534, 65534), 0);
+    }
+    const fs::path err = scratch / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        dup2(out, STDERR_FILENO);
+        if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        Settings settings;
+        const Kept kept = loadSettings(settings, true);
+        _exit(kept == Kept::Repaired && !settings.fullScreen ? 0 : 91);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 90) GTEST_SKIP() << "cannot become another user here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::string said = slurp(err);
+    expectOneLine(said);
+    EXPECT_NE(said.find(inQuotes(path.string()) + ": cannot be read (Permission denied);"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(path.string() + ".damaged"));
+}
+
+TEST_F(KeptFiles, WithoutAHomeTheGamePlaysOnAndSaysSoOnce)
+{
+    unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_STATE_HOME");
+    Settings settings;
+    Records records, merged;
+    BeginStderrCapture();
+    EXPECT_EQ(loadSettings(settings, true), Kept::Unwritable);
+    EXPECT_EQ(loadRecords(records, true), Kept::Unwritable);
+    EXPECT_FALSE(saveSettings(settings));
+    EXPECT_FALSE(saveRecords(records, 1, 1, merged));
+    EXPECT_EQ(EndStderrCapture(), "varnocle: HOME is not set: settings and records are not kept this run\n");
+}
+
+// Two games saving at once: every game and point of both is counted and the
+// better of each record kept.
+TEST_F(KeptFiles, TwoGamesSavingAtOnceLoseNothingOfEachOther)
+{
+    Records merged;
+    Records start;
+    start.highestLevel = 6;
+    ASSERT_TRUE(saveRecords(start, 10, 100, merged));
+    constexpr int SAVES = 25;
+    pid_t games[2];
+    for (int g = 0; g < 2; ++g) {
+        games[g] = fork();
+        if (games[g] == 0) {
+            Records bests;
+            bests.highestLevel = 3 + 4 * g;  // 3 and 7
+            bests.longestRally = 20 - 5 * g;
+            Records seen;
+            bool all = true;
+            for (int i = 0; i < SAVES; ++i) all = saveRecords(bests, 1, 2, seen) && all;
+            _exit(all ? 0 : 1);
+        }
+    }
+    for (const pid_t pid : games) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const Records now = recordsNow();
+    EXPECT_EQ(now.highestLevel, 7);
+    EXPECT_EQ(now.longestRally, 20);
+    EXPECT_EQ(now.gamesPlayed, 10 + 2 * SAVES);
+    EXPECT_EQ(now.pointsWon, 100 + 4 * SAVES);
+}
+
+// A writer killed at each step of its write: the old file or the new one is
+// there, whole; a temporary file it leaves does not stop the next write.
+TEST_F(KeptFiles, AWriterKilledAtAnyStepLeavesTheOldFileOrTheNewWhole)
+{
+    const std::vector<std::string> trace = {"strace", "-f", "-qq", "-o", "/dev/null"};
+    std::vector<std::string> probe = trace;
+    probe.push_back("true");
+    const int traced = runProgram(probe);
+    if (traced == 127) FAIL() << "strace is missing: run tools/dev.sh deps";
+    if (traced != 0) GTEST_SKIP() << "strace cannot trace processes here";
+
+    // One game more each time, killed where the injection says.
+    const auto saveKilledAt = [&](const std::string& call, const std::string& when) {
+        std::vector<std::string> words = trace;
+        words.insert(words.end(), {"-e", "trace=" + call, "-e", "inject=" + call + ":signal=SIGKILL:when=" + when,
+                                   VARNOCLE_SAVE_RECORDS, "0", "0", "1", "0"});
+        return runProgram(words);
+    };
+    Records merged;
+    ASSERT_TRUE(saveRecords(Records{}, 1, 0, merged));
+    std::int64_t games = 1;
+    const struct {
+        const char* call;
+        const char* when;
+        bool committed;
+    } steps[] = {
+        {"flock", "1", false},     // taking the lock
+        {"write", "1", false},     // the temporary file made, nothing in it
+        {"fsync", "1", false},     // written, not yet synced
+        {"renameat", "1", false},  // synced, not yet in place
+        {"fsync", "2", true},      // in place, the folder not yet synced
+        {"flock", "2", true},      // unlocking
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.call) + " " + step.when);
+        EXPECT_EQ(saveKilledAt(step.call, step.when), 128 + SIGKILL);
+        ASSERT_TRUE(fs::exists(pathOf(SavedFile::Records)));
+        const std::int64_t now = recordsNow().gamesPlayed;
+        EXPECT_EQ(now, step.committed ? games + 1 : games);
+        games = now;
+    }
+    // Killed at each open in turn (the loader's, the folder's, the file's, the
+    // temporary one's) until one run gets through.
+    for (int open = 1;; ++open) {
+        ASSERT_LT(open, 60) << "never got through";
+        const int status = saveKilledAt("openat", std::to_string(open));
+        const std::int64_t now = recordsNow().gamesPlayed;
+        EXPECT_EQ(now, status == 0 ? games + 1 : games) << "killed at open " << open;
+        games = now;
+        if (status == 0) break;
+    }
+    EXPECT_EQ(runProgram({VARNOCLE_SAVE_RECORDS, "0", "0", "1", "0"}), 0);
+    EXPECT_EQ(recordsNow().gamesPlayed, games + 1);
+    EXPECT_FALSE(fs::exists(pathOf(SavedFile::Records).parent_path() / ".records.new"));
+}
+
+// A real full disk and then a read-only one, on a small tmpfs in a mount
+// namespace of this test's own: the game says so once and the old file stays.
+TEST_F(KeptFiles, AFullOrReadOnlyDiskLeavesTheOldFileWhole)
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        GTEST_SKIP() << "cannot make a mount namespace to mount a small tmpfs in: " << std::strerror(errno);
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "cannot make the mounts private: " << std::strerror(errno);
+    const fs::path small = scratch / "small";
+    fs::create_directory(small);
+    if (mount("varnocle-test", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    mounted = true;
+    useFolders(small);
+
+    Records merged;
+    Records bests;
+    bests.highestLevel = 5;
+    ASSERT_TRUE(saveRecords(bests, 3, 9, merged));
+    const std::string before = slurp(pathOf(SavedFile::Records));
+    {
+        // Everything left taken.
+        std::ofstream filler(small / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    bests.highestLevel = 9;
+    BeginStderrCapture();
+    EXPECT_FALSE(saveRecords(bests, 1, 1, merged));
+    EXPECT_FALSE(saveRecords(bests, 1, 1, merged));
+    const std::string full = EndStderrCapture();
+    expectOneLine(full);
+    EXPECT_NE(full.find("records': No space left on device; the records are not kept"), std::string::npos) << full;
+    EXPECT_EQ(slurp(pathOf(SavedFile::Records)), before);
+    EXPECT_FALSE(fs::exists(pathOf(SavedFile::Records).parent_path() / ".records.new"));
+
+    fs::remove(small / "filler");
+    ASSERT_EQ(mount("varnocle-test", small.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0)
+        << std::strerror(errno);
+    Settings settings;
+    settings.fullScreen = true;
+    BeginStderrCapture();
+    EXPECT_FALSE(saveSettings(settings));
+    EXPECT_FALSE(saveSettings(settings));
+    EXPECT_FALSE(saveRecords(bests, 1, 1, merged));
+    const std::string readOnly = EndStderrCapture();
+    EXPECT_NE(readOnly.find("Read-only file system; the settings are not kept\n"), std::string::npos) << readOnly;
+    EXPECT_NE(readOnly.find("Read-only file system; the records are not kept\n"), std::string::npos) << readOnly;
+    EXPECT_EQ(std::count(readOnly.begin(), readOnly.end(), '\n'), 2) << readOnly;
+    EXPECT_EQ(slurp(pathOf(SavedFile::Records)), before);
+    Records back;
+    EXPECT_EQ(loadRecords(back, true), Kept::Read);
+    EXPECT_EQ(back.highestLevel, 5);
+}
