@@ -35,11 +35,13 @@ struct Pending {
     std::int64_t newPoints = 0;
     bool stop = false;
 };
-std::mutex pendingMutex;
-std::condition_variable pendingChanged;
-Pending pending;
-// Never destroyed while running: a game that ends through a fatal error exits
-// with the writer still there, and the old file stays whole.
+// The writer and what it shares with the game are never destroyed while it
+// runs: a game that ends through a fatal error exits with the writer still
+// waiting on them (a condition variable destroyed under a waiting thread hangs
+// the exit), and the old files stay whole.
+std::mutex& pendingMutex = *new std::mutex;
+std::condition_variable& pendingChanged = *new std::condition_variable;
+Pending& pending = *new Pending;
 std::thread* writer = nullptr;
 
 void writeWhatIsPending()
