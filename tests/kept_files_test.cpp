@@ -204,6 +204,21 @@ TEST_F(KeptFiles, UnknownKeysAreSaidOnceAndKeptInTheFile)
     EXPECT_EQ(back.otherLines[0], "colour = red");
 }
 
+// A name planted where the temporary file goes (a symlink to another file, or
+// one left by a killed game) is removed, never written through.
+TEST_F(KeptFiles, APlantedTemporaryFileIsNeverFollowed)
+{
+    const fs::path folder = pathOf(SavedFile::Records).parent_path();
+    fs::create_directories(folder);
+    plant(scratch / "victim", "not the game's\n");
+    fs::create_symlink(scratch / "victim", folder / ".records.new");
+    Records merged;
+    ASSERT_TRUE(saveRecords(Records{}, 2, 0, merged));
+    EXPECT_EQ(slurp(scratch / "victim"), "not the game's\n");
+    EXPECT_EQ(recordsNow().gamesPlayed, 2);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / ".records.new")));
+}
+
 // Each damaged file: the defaults for what cannot be read, one line naming the
 // file and the fault, and the file itself kept aside as it was.
 TEST_F(KeptFiles, DamagedFilesGiveDefaultsOneLineAndAreKeptAside)

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <thread>
 
+#include "app/game_state.h"
 #include "app/kept_files.h"
 #include "app/records.h"
+#include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/quit_signals.h"
 #include "platform/sound.h"
@@ -109,7 +111,11 @@ void loadPlayerFiles()
 void restorePlayerWindow()
 {
     if (!opened) return;
-    if (stored.fullScreen) SetFullScreen(true);
+    if (stored.fullScreen) {
+        SetFullScreen(true);
+        // Where start-up put the pointer, on the paddle, in the window as it is now.
+        MoveMouse(100, game.centerY);
+    }
     lastFullScreen = FullScreen();
     lastMuted = SoundMuted();
     startRecordsWatch(kept);
