@@ -30,7 +30,7 @@ bool lastMuted = false;
 // the next.
 struct Pending {
     bool settings = false;
-    Settings settingsText;
+    Settings settingsToWrite;
     bool records = false;
     Records bests;
     std::int64_t newGames = 0;
@@ -60,7 +60,7 @@ void writeWhatIsPending()
         pending.newGames = 0;
         pending.newPoints = 0;
         hold.unlock();
-        if (job.settings) saveSettings(job.settingsText);
+        if (job.settings) saveSettings(job.settingsToWrite);
         Records merged;
         const bool recordsSaved = !job.records || saveRecords(job.bests, job.newGames, job.newPoints, merged);
         hold.lock();
@@ -77,7 +77,7 @@ void requestSettings()
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
         pending.settings = true;
-        pending.settingsText = stored;
+        pending.settingsToWrite = stored;
     }
     pendingChanged.notify_one();
 }
@@ -145,6 +145,8 @@ void closePlayerFiles()
     if (watching && recordsNewsWaiting()) requestRecords();
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
+        // Games and points a failed save kept back get a last try.
+        if (pending.newGames > 0 || pending.newPoints > 0) pending.records = true;
         pending.stop = true;
     }
     pendingChanged.notify_one();
