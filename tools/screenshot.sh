@@ -25,10 +25,15 @@ done
 xvfb=""
 game_pid=""
 fifo=$(mktemp -u)
+# The picture shows the game as it starts for anyone: not in the full screen
+# or with the records of whoever takes it.
+home=$(mktemp -d)
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state
 cleanup() {
     [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     rm -f "$fifo"
+    rm -rf "$home"
 }
 trap cleanup EXIT
 
