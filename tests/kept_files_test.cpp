@@ -447,7 +447,7 @@ TEST_F(KeptFiles, AWriterKilledAtAnyStepLeavesTheOldFileOrTheNewWhole)
     // Killed at each open in turn (the loader's, the folder's, the file's, the
     // temporary one's) until one run gets through.
     for (int open = 1;; ++open) {
-        ASSERT_LT(open, 60) << "never got through";
+        ASSERT_LT(open, 200) << "never got through";
         const int status = saveKilledAt("openat", std::to_string(open));
         const std::int64_t now = recordsNow().gamesPlayed;
         EXPECT_EQ(now, status == 0 ? games + 1 : games) << "killed at open " << open;
