@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "assets/sound_effects.h"
-#include "audio/mixer.h"
-#include "audio/sound_queue.h"
+#include "platform/sound_mixer.h"
+#include "platform/sound_queue.h"
 
 namespace {
 

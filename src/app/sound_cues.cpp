@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/game_state.h"
-#include "audio/sound_queue.h"
+#include "platform/sound_queue.h"
 
 namespace {
 // Nothing is placed hard at one side: three quarters of the way at the edges

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "audio/mixer.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
+#include "platform/sound_mixer.h"
 #include "platform/stderr_capture.h"
 
 namespace {

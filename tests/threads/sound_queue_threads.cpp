@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "audio/sound_queue.h"
+#include "platform/sound_queue.h"
 
 int main()
 {

@@ -1,4 +1,4 @@
-#include "audio/sound_queue.h"
+#include "platform/sound_queue.h"
 
 #include <atomic>
 

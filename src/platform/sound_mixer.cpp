@@ -1,11 +1,11 @@
-#include "audio/mixer.h"
+#include "platform/sound_mixer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
 #include "assets/sound_effects.h"
-#include "audio/sound_queue.h"
+#include "platform/sound_queue.h"
 
 namespace {
 
