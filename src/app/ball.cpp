@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/game_state.h"
+#include "app/sound_cues.h"
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -79,6 +80,7 @@ void updateBall()
         if (game.ballGravity < 0.01f) game.ballGravity = 0.0f;
     } else {
         game.serveCountdown = game.serveCountdown - 1;
+        if (game.serveCountdown == IN_PLAY) playSound(SOUND_SERVE, game.ballX);
     }
 
     game.ballPulse = game.ballPulse * (0.5f + 0.5f * (1.0f - game.ballPulse));
@@ -95,7 +97,10 @@ void updateBall()
     // in that very frame whatever its speed. Direction is not looked at.
     if (game.ballX <= static_cast<float>(PADDLE_FACE) && game.ballX > static_cast<float>(PADDLE_PLANE) + game.ballVX &&
         game.ballY > game.playerPaddleY - HIT_HALF_HEIGHT && game.ballY < game.playerPaddleY + HIT_HALF_HEIGHT) {
-        returnBall(speed, game.playerPaddleY, MouseButtonDown(1));
+        const bool boosted = MouseButtonDown(1);
+        returnBall(speed, game.playerPaddleY, boosted);
+        // The notes climb with the player's own strokes: every other hit of the rally.
+        playSound(boosted ? SOUND_BOOSTED_HIT : SOUND_PLAYER_HIT, game.ballX, game.rallyHits / 2);
         // The computer's reflexes change from one stroke to the next.
         game.cpuDamping = RandomFloat() * 0.48f;
         game.rallyHits = static_cast<std::uint8_t>(game.rallyHits + 1);
@@ -104,21 +109,25 @@ void updateBall()
         game.ballX < static_cast<float>(game.screenWidth - PADDLE_PLANE) + game.ballVX &&
         game.ballY > game.cpuPaddleY - HIT_HALF_HEIGHT && game.ballY < game.cpuPaddleY + HIT_HALF_HEIGHT) {
         returnBall(speed, game.cpuPaddleY, false);
+        playSound(SOUND_CPU_HIT, game.ballX);
         game.rallyHits = static_cast<std::uint8_t>(game.rallyHits + 1);
     }
 
     // At most one point a frame: the first reset puts the ball back at the centre.
     if (game.ballX > static_cast<float>(game.screenWidth)) {
         game.playerScore = game.playerScore + 1;
+        playSound(SOUND_POINT_WON, static_cast<float>(game.screenWidth));
         serveReset();
     }
     if (game.ballX < 0.0f) {
         game.cpuScore = game.cpuScore + 1;
+        playSound(SOUND_POINT_LOST, 0.0f);
         serveReset();
     }
 
     if (game.ballY > static_cast<float>(game.screenHeight) || game.ballY < 0.0f) {
         game.ballVY = -game.ballVY;
         game.ballY = game.ballY + game.ballVY;
+        playSound(SOUND_WALL_BOUNCE, game.ballX);
     }
 }

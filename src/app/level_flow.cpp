@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/game_state.h"
+#include "app/sound_cues.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/text.h"
@@ -71,6 +72,7 @@ void updateLevelStep()
         game.cpuMaxSpeed = game.cpuMaxSpeed + 4;
         clearLevelProgress();
         rollNewTints();
+        playSound(SOUND_LEVEL_UP, static_cast<float>(game.centerX));
     }
     // After the level-up: a third computer point in the frame of an A press has
     // already been cleared by it.
@@ -80,6 +82,7 @@ void updateLevelStep()
         clearLevelProgress();
         game.tintA = START_TINT_A;
         game.tintB = START_TINT_B;
+        playSound(SOUND_GAME_RESET, static_cast<float>(game.centerX));
     }
 }
 

@@ -8,11 +8,12 @@
 #include "app/records.h"
 #include "app/startup.h"
 #include "platform/quit_signals.h"
+#include "platform/sound.h"
 
 namespace {
 
 const char usage[] =
-    "Usage: varnocle [--help | --version | --records]\n"
+    "Usage: varnocle [--help | --version | --records | --mute]\n"
     "\n"
     "A paddle game seen through a sheet of moulded glass: return the ball against\n"
     "the computer's paddle; three points win a level, three for the computer send\n"
@@ -22,13 +23,16 @@ const char usage[] =
     "  left button   held as the ball meets your paddle, returns it faster\n"
     "  P             pauses and resumes (leaving the window pauses too)\n"
     "  A             moves up one level at once\n"
+    "  M             mutes and unmutes the sound (--mute starts muted)\n"
     "  F11           full screen and back (so does Alt+Enter)\n"
     "  Escape        quits, as closing the window does\n"
     "\n"
-    "Full screen and the sound's mute are kept for the next start; the records\n"
-    "(highest level, longest rally) show while paused and with --records.\n"
+    "Full screen and the sound's mute are kept for the next start; --mute starts\n"
+    "muted this once. The records (highest level, longest rally) show while\n"
+    "paused and with --records.\n"
     "\n"
-    "Needs a display and OpenGL 2.0 with GLSL 1.20 and EXT_framebuffer_object.\n";
+    "Needs a display and OpenGL 2.0 with GLSL 1.20 and EXT_framebuffer_object.\n"
+    "Without a sound device it plays on silently.\n";
 
 }  // namespace
 
@@ -47,13 +51,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "varnocle: takes one argument at most\n%s", usage);
         return 2;
     }
-    if (argc == 2) {
+    const bool muteThisRun = argc == 2 && std::strcmp(argv[1], "--mute") == 0;
+    if (argc == 2 && !muteThisRun) {
         std::fprintf(stderr, "varnocle: unknown argument '%s'\n%s", argv[1], usage);
         return 2;
     }
 
     InstallQuitSignals();
     loadPlayerFiles();
+    // On top of the stored mute, and for this run only: the settings keep what
+    // the player chose with M, not what a launcher passed.
+    if (muteThisRun) SetSoundMuted(true);
     startGame();
     restorePlayerWindow();
     runMainLoop();

@@ -7,12 +7,14 @@
 #include "app/player_files.h"
 #include "app/records.h"
 #include "platform/input.h"
+#include "platform/sound.h"
 #include "platform/window.h"
 #include "render/composition.h"
 #include "render/level_target.h"
 
 namespace {
 constexpr int KEY_P = 'P';
+constexpr int KEY_M = 'M';
 }
 
 bool runFrame()
@@ -32,6 +34,8 @@ bool runFrame()
         game.paused = 1;
         SetMouseVisible(false);
     }
+    // The sound is no part of the game: M works paused or not, and touches no state.
+    if (KeyHit(KEY_M) != 0) SetSoundMuted(!SoundMuted());
     if (game.paused) {
         // Shown in every paused frame, hidden again by the frame that unpauses.
         SetMouseVisible(true);

@@ -4,11 +4,13 @@
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
 #include "assets/normal_map.h"
+#include "assets/sound_effects.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/random.h"
+#include "platform/sound.h"
 #include "platform/window.h"
 #include "render/glass_shader.h"
 #include "render/scene_target.h"
@@ -55,6 +57,11 @@ void startGame()
     generateNormalMap(heightMap);
 
     createGameGLObjects();
+    // Made like the textures, from code, and heard from the first frame on. The
+    // device is opened only now and on its own, so a sound problem can never
+    // stand in the window's way.
+    generateSoundEffects();
+    OpenSound();
 
     setStartingState();
     SetMouseVisible(false);
@@ -65,4 +72,5 @@ void shutdownGame()
 {
     SetMouseVisible(true);
     destroySceneTarget(sceneTarget);
+    CloseSound();
 }

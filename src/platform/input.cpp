@@ -6,6 +6,7 @@
 
 #include "platform/sdl_presentation.h"
 #include "platform/quit_signals.h"
+#include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
 #include "platform/x11_desktop.h"
 
@@ -115,6 +116,10 @@ void handleEvent(const SDL_Event& event)
         if (button != 0) buttonHeld[button] = event.type == SDL_MOUSEBUTTONDOWN;
         break;
     }
+    // Headphones pulled out, a USB device unplugged: the sound's business.
+    case SDL_AUDIODEVICEREMOVED:
+        soundDeviceRemoved(event.adevice.which, event.adevice.iscapture != 0);
+        break;
     default:
         break;
     }

@@ -5,3 +5,6 @@ struct SDL_Window;
 
 // The open game window, or null before OpenGraphics.
 SDL_Window* platformWindow();
+
+// Adds " (muted)" to the window's title, now and for a window opened later.
+void showMutedInTitle(bool muted);

@@ -21,6 +21,7 @@
 namespace {
 
 std::string appTitle = "";
+bool titleSaysMuted = false;
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
 int lastSwapInterval = -1;  // -1: not set yet, so the first Flip always sets it
@@ -107,6 +108,13 @@ void startVideo()
                reason.c_str());
 }
 
+// The title the window shows: the game's, and whether its sound is muted, the
+// one place that says so without touching the picture.
+std::string windowTitle()
+{
+    return titleSaysMuted ? appTitle + " (muted)" : appTitle;
+}
+
 }  // namespace
 
 void FatalError(const char* format, ...)
@@ -126,6 +134,13 @@ void FatalError(const char* format, ...)
 void SetAppTitle(const char* title)
 {
     appTitle = title ? title : "";
+    if (window != nullptr) SDL_SetWindowTitle(window, windowTitle().c_str());
+}
+
+void showMutedInTitle(bool muted)
+{
+    titleSaysMuted = muted;
+    if (window != nullptr) SDL_SetWindowTitle(window, windowTitle().c_str());
 }
 
 SDL_Window* platformWindow()
@@ -162,7 +177,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     // The frame keeps the size asked for; the window may be smaller where the screen is.
     const SDL_Rect placement = windowPlacementFor(width, height);
     BeginStderrCapture();
-    window = SDL_CreateWindow(appTitle.c_str(), placement.x, placement.y, placement.w, placement.h,
+    window = SDL_CreateWindow(windowTitle().c_str(), placement.x, placement.y, placement.w, placement.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (window == nullptr) {
         const std::string reason = SDL_GetError();

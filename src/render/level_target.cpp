@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/game_state.h"
+#include "app/sound_cues.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/random.h"
@@ -118,6 +119,7 @@ void drawCollectableBonus(float x, float y)
         game.ballGravity = game.ballGravity + 0.5f;
         game.bonusState = 0;
         game.rallyHits = 0;
+        playSound(SOUND_BONUS, x);
     }
 }
 
@@ -199,6 +201,7 @@ void updateBonusEffect(float targetX, float targetY)
     if (game.rallyHits > 6 && game.bonusState == 0) {
         game.bonusState = 1;
         game.bonusFade = 1.0f;
+        playSound(SOUND_LIGHTNING, targetX);
     }
     if (game.bonusState == 1) drawAppearingBonus(targetX, targetY);
     // Also in the frame the lightning ended.

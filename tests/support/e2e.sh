@@ -1,6 +1,11 @@
 # What the shell tests of the real game binary share; sourced, not run.
 
 failures=0
+
+# What these tests check on stderr is the game's own word on the display; on a
+# machine without a sound device every run would add "playing without sound"
+# to it. SDL's silent driver stands in, and e2e_sound.sh names its own per run.
+export SDL_AUDIODRIVER=dummy
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The game keeps the player's settings and records under the home folder: every

@@ -1,0 +1,39 @@
+// The game's sound effects, computed at start-up like the textures: no sample
+// files, and the same bits on every run and every build. Mono, 48 kHz floats.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum SoundEffect : std::uint8_t {
+    SOUND_PLAYER_HIT,
+    SOUND_BOOSTED_HIT,  // the player's hit with the left button held
+    SOUND_CPU_HIT,
+    SOUND_WALL_BOUNCE,
+    SOUND_SERVE,
+    SOUND_POINT_WON,
+    SOUND_POINT_LOST,
+    SOUND_LEVEL_UP,
+    SOUND_GAME_RESET,  // back to level 0
+    SOUND_LIGHTNING,   // lightning gathering on the target
+    SOUND_BONUS,       // the bonus marker collected
+    SOUND_EFFECT_COUNT
+};
+
+// The player's hits climb a pentatonic scale with the rally; the other effects
+// have one pitch.
+constexpr int SOUND_PITCH_STEPS = 8;
+
+// How many pitch steps the effect has (1 or SOUND_PITCH_STEPS).
+int soundPitchSteps(SoundEffect effect);
+
+// The samples of one effect at one pitch step, computed afresh.
+std::vector<float> computeSoundEffect(SoundEffect effect, int pitchStep);
+
+// Computes every effect at every pitch step into the bank below. Uses no
+// random numbers and no clock.
+void generateSoundEffects();
+
+// The effect from the bank; a pitch step beyond the effect's last is its last.
+// Empty before generateSoundEffects.
+const std::vector<float>& soundClip(SoundEffect effect, int pitchStep);

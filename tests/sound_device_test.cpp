@@ -1,0 +1,76 @@
+// The sound device as the platform keeps it: a device lost in mid-game is one
+// line and a silent game, a missing driver one line and no device, and the
+// mute shows in the window's title.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "assets/sound_effects.h"
+#include "platform/input.h"
+#include "platform/sdl_window.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "support/gl_test.h"
+
+namespace {
+
+using SoundDeviceTest = GLTest;
+
+void pushDeviceRemoved(Uint32 device, bool capture)
+{
+    SDL_Event event{};
+    event.type = SDL_AUDIODEVICEREMOVED;
+    event.adevice.which = device;
+    event.adevice.iscapture = capture ? 1 : 0;
+    SDL_PushEvent(&event);
+}
+
+TEST_F(SoundDeviceTest, ALostDeviceLeavesOneLineAndTheGameSilent)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    generateSoundEffects();
+    OpenSound();
+    ASSERT_TRUE(SoundPlaying());
+
+    ::testing::internal::CaptureStderr();
+    // Whichever id SDL gave the device: a lost microphone is none of the
+    // game's business, the lost output is, and only once.
+    for (Uint32 id = 1; id <= 8; ++id) pushDeviceRemoved(id, true);
+    PumpInputEvents();
+    EXPECT_TRUE(SoundPlaying());
+    for (int round = 0; round < 2; ++round) {
+        for (Uint32 id = 1; id <= 8; ++id) pushDeviceRemoved(id, false);
+        PumpInputEvents();
+    }
+    EXPECT_FALSE(SoundPlaying());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "varnocle: playing without sound: the sound device was lost\n");
+    CloseSound();
+}
+
+TEST_F(SoundDeviceTest, AMissingDriverIsOneLineAndNoDevice)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStderr();
+    OpenSound();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(SoundPlaying());
+    EXPECT_EQ(said.rfind("varnocle: playing without sound: the audio driver 'no-such-driver'", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    CloseSound();  // harmless without a device
+}
+
+TEST_F(SoundDeviceTest, MuteShowsInTheWindowTitle)
+{
+    SetAppTitle("Varnocle");
+    SetSoundMuted(true);
+    EXPECT_TRUE(SoundMuted());
+    EXPECT_STREQ(SDL_GetWindowTitle(platformWindow()), "Varnocle (muted)");
+    SetSoundMuted(false);
+    EXPECT_FALSE(SoundMuted());
+    EXPECT_STREQ(SDL_GetWindowTitle(platformWindow()), "Varnocle");
+}
+
+}  // namespace
