@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What building and running the game takes.
-PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev zlib1g-dev libpng-dev
+PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libgl-dev libx11-dev zlib1g-dev libpng-dev
                libgl1-mesa-dri console-setup-linux)
 # What the tests, the benchmarks and the package check take on top of that.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool dpkg-dev file

@@ -24,6 +24,7 @@ std::string appTitle = "";
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
 int lastSwapInterval = -1;  // -1: not set yet, so the first Flip always sets it
+int copyImage = -1;         // -1: the context has not been asked yet
 int frameRateCap = 60;
 // What the driver printed while the context was made, shown only once
 // InitGLExtensions finds the context usable: a failure there names its own cause.
@@ -180,6 +181,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     WatchX11Window(window);
     startPresentation(window, width, height);
     lastSwapInterval = -1;
+    copyImage = -1;
     resetFramePacing();
     ResetInputState();
 }
@@ -187,14 +189,11 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
 void InitGLExtensions()
 {
     BeginStderrCapture();
-    // No glewExperimental: with it GLEW reports every version whose entry points
-    // it could resolve, which Mesa hands out even when it offers an older GL.
-    const GLenum status = glewInit();
-    if (status != GLEW_OK)
-        FatalError("cannot load the OpenGL functions: %s", reinterpret_cast<const char*>(glewGetErrorString(status)));
-    // Check the version and the extension, not the entry points: a loader can
-    // hand out pointers for functions the driver does not really offer.
-    if (!GLEW_VERSION_2_0) {
+    // Nothing to load: libepoxy resolves each function on its first call. What
+    // is checked is the version and the extension the driver reports, not the
+    // entry points: Mesa hands out pointers for functions it does not offer on
+    // an older GL.
+    if (epoxy_gl_version() < 20) {
         const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         FatalError("OpenGL 2.0 shader functions are missing (the driver offers OpenGL %s)", version ? version : "?");
     }
@@ -207,9 +206,18 @@ void InitGLExtensions()
         FatalError("GLSL 1.20 is missing (the driver offers OpenGL %s with %s%s)", version ? version : "?",
                    glsl ? "GLSL " : "no GLSL version", glsl ? glsl : "");
     }
-    if (!GLEW_EXT_framebuffer_object) FatalError("the OpenGL extension EXT_framebuffer_object is missing");
+    // libepoxy aborts the program on a call to a function the driver lacks:
+    // the framebuffer functions are called only once this has passed.
+    if (!epoxy_has_gl_extension("GL_EXT_framebuffer_object"))
+        FatalError("the OpenGL extension EXT_framebuffer_object is missing");
     std::fputs((contextNoise + EndStderrCapture()).c_str(), stderr);
     contextNoise.clear();
+}
+
+bool GLHasCopyImage()
+{
+    if (copyImage < 0) copyImage = epoxy_has_gl_extension("GL_ARB_copy_image") ? 1 : 0;
+    return copyImage == 1;
 }
 
 void Flip(int sync)
