@@ -3,9 +3,10 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstring>
 
-#include "platform/sdl_presentation.h"
 #include "platform/quit_signals.h"
+#include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/x11_desktop.h"
 
@@ -180,6 +181,10 @@ void MoveMouse(int x, int y)
     SDL_Window* window = platformWindow();
     // The pointer is the focused application's: never take it from another.
     if (window == nullptr || !windowHasInputFocus(window)) return;
+    // Wayland moves no pointer: SDL holds it by locking it where it is, and a
+    // lock taken while the pointer is outside the window would hold it there,
+    // out of the game's reach. Only once it has come over the window.
+    if (SDL_GetMouseFocus() != window && std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) return;
     // Where a frame pixel spans several window pixels, the pointer stays on the
     // one it is on, so holding it in place never nudges it.
     const int windowX = frameXFromWindow(pointerWindowX) == x ? pointerWindowX : windowXFromFrame(x);
