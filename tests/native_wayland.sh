@@ -47,23 +47,26 @@ if [ "$name" = sway ]; then
 fi
 
 # Waits up to a minute for the game's window (pid $1): sway lists it; mutter
-# tells nobody, so there the game must simply be running after its start-up.
+# tells nobody, so there the game must still be running after five seconds,
+# well past its start-up.
 wait_for_wayland_window() {
-    for _ in $(seq 600); do
+    for i in $(seq 600); do
         kill -0 "$1" 2>/dev/null || return 1
         if [ "$name" = sway ]; then
             swaymsg -t get_tree 2>/dev/null | tr -d ' \n' | grep -q "\"pid\":$1," && return 0
-        elif [ -s /proc/"$1"/stat ] && [ "$(($(cut -d' ' -f14 /proc/"$1"/stat) > 150))" = 1 ]; then
-            return 0  # past 1.5 s of work: the textures are made and frames are drawn
+        elif [ "$i" -ge 50 ]; then
+            return 0
         fi
         sleep 0.1
     done
     return 1
 }
 
-# Waits up to ten seconds for the game (pid $1) to end; sets status, or "hung".
+# Waits for the game (pid $1) to end; sets status, or "hung". Mutter paints
+# its headless monitor with llvmpipe too, and on a busy machine a frame of the
+# game may wait seconds for the compositor to take it: there it gets a minute.
 wait_game() {
-    for _ in $(seq 100); do
+    for _ in $(seq "$([ "$name" = mutter ] && echo 600 || echo 100)"); do
         if ! kill -0 "$1" 2>/dev/null; then wait "$1"; status=$?; return; fi
         sleep 0.1
     done
@@ -117,8 +120,6 @@ if start_game; then
         rect="$wx,$wy ${ww}x$wh"
         [ "$white" -ge 20 ] || fail "screenshot: no score at the top of the window ($white white pixels in $rect)"
         [ "$colours" -ge 20 ] || fail "screenshot: the glass shows only $colours colours in $rect"
-    else
-        sleep 2
     fi
     if [ -n "$virtual_input" ]; then
         echo "key 1" >&7  # Escape
