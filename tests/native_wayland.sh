@@ -2,7 +2,8 @@
 # The game on a native Wayland compositor without X, headless: sway (the
 # default, and CI's) or GNOME's mutter (VARNOCLE_WAYLAND_COMPOSITOR=mutter).
 # The real binary starts and draws its frame, Escape and SIGTERM end it with 0,
-# a missing socket and an X server that refuses it are each named in one line;
+# a missing socket and an X server that refuses it are each named in one line,
+# and so is the compositor going away under it;
 # then the test program's Wayland tests run one process each on the same
 # compositor: the whole frame against the reference picture, P, the pause when
 # another client takes the focus, the pointer held at the paddle. Mutter offers
@@ -188,6 +189,20 @@ for test in "${in_process[@]}"; do
         cat "$work/test.out"
     fi
 done
+
+# The compositor going away under the running game (last: it takes the
+# compositor): one line, status 1, as when the X server goes.
+if start_game; then
+    kill -TERM "$compositor"
+    wait_game "$game_pid"
+    err=$(cat "$work/err")
+    [ "$status" = 1 ] || fail "compositor gone: exit status $status, not 1; stderr: '$err'"
+    [[ "$err" == "varnocle: lost the connection to the Wayland compositor '$wayland_display'"* ]] ||
+        fail "compositor gone: the line does not say so: '$err'"
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "compositor gone: stderr is not one line: '$err'"
+else
+    fail "compositor gone: the game did not start: $(cat "$work/err")"
+fi
 
 if [ "$failures" -eq 0 ]; then echo "native Wayland on $name: all checks passed"; fi
 exit $((failures > 0))

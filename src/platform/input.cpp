@@ -8,6 +8,7 @@
 #include "platform/quit_signals.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
+#include "platform/wayland_display.h"
 #include "platform/x11_desktop.h"
 
 namespace {
@@ -71,6 +72,8 @@ void handleEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        // SDL says a lost compositor the way it says a close request.
+        CheckWaylandConnection();
         closeRequested = true;
         break;
     case SDL_WINDOWEVENT:

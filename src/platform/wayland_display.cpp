@@ -1,5 +1,7 @@
 #include "platform/wayland_display.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <sys/stat.h>
 #include <wayland-client.h>
 
@@ -10,8 +12,11 @@
 #include <string>
 
 #include "platform/stderr_capture.h"
+#include "platform/window.h"
 
 namespace {
+
+wl_display* gameDisplay = nullptr;
 
 // What a window of the game needs from the compositor, and what it is for.
 struct Need {
@@ -75,4 +80,23 @@ std::string ProbeWaylandDisplay(const std::string& name)
     for (const Need& need : needs)
         if (offered.count(need.interface) == 0) return std::string("the compositor offers ") + need.what;
     return "";
+}
+
+void WatchWaylandWindow(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    gameDisplay = nullptr;
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) gameDisplay = info.info.wl.display;
+}
+
+void CheckWaylandConnection()
+{
+    if (gameDisplay == nullptr) return;
+    const int error = wl_display_get_error(gameDisplay);
+    if (error == 0) return;
+    gameDisplay = nullptr;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    FatalError("lost the connection to the Wayland compositor '%s' (%s)", name && name[0] ? name : "wayland-0",
+               std::strerror(error));
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct SDL_Window;
+
 // The compositor's socket for a display name: the name itself when it is a
 // path, else the name inside XDG_RUNTIME_DIR; "" when XDG_RUNTIME_DIR is unset.
 std::string WaylandSocketPath(const std::string& name);
@@ -15,3 +17,12 @@ std::string WaylandSocketPath(const std::string& name);
 // words ("no Wayland compositor is running there (no socket /run/...)", "the
 // compositor offers no seat (wl_seat) for a keyboard and a pointer").
 std::string ProbeWaylandDisplay(const std::string& name);
+
+// The game window, so that a lost connection to its compositor can be noticed.
+void WatchWaylandWindow(SDL_Window* window);
+
+// Ends the game with its line when the connection to the game window's
+// compositor has failed (the compositor ended or dropped the game). SDL reports
+// that as a request to quit, and the graphics driver, left to swap on a dead
+// connection, may wait for it for ever.
+void CheckWaylandConnection();

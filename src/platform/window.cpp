@@ -194,6 +194,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     SDL_GL_MakeCurrent(window, context);
     contextNoise = EndStderrCapture();
     WatchX11Window(window);
+    WatchWaylandWindow(window);
     startPresentation(window, width, height);
     lastSwapInterval = -1;
     copyImage = -1;
@@ -254,6 +255,7 @@ void Flip(int sync)
         SDL_GL_SetSwapInterval(interval);
         lastSwapInterval = interval;
     }
+    CheckWaylandConnection();
     presentFrame(window);
     // Where the driver honours the interval, the swap has already waited for the
     // retrace and this finds the deadline passed. Where it does not (Xvfb, some
@@ -269,6 +271,7 @@ void SetFrameRateCap(int framesPerSecond)
 
 void CloseGraphics()
 {
+    WatchWaylandWindow(nullptr);
     stopPresentation();
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);
