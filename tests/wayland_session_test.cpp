@@ -16,6 +16,7 @@
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "platform/input.h"
+#include "platform/presentation.h"
 #include "platform/sdl_window.h"
 #include "support/desktop_probe.h"
 #include "support/game_setup.h"
@@ -145,5 +146,32 @@ TEST_F(WaylandSession, PaddleFollowsThePointerWhichStaysHeldOverTheWindow)
     movePointer(0, 80);
     EXPECT_TRUE(runFramesUntil([&] { return game.playerPaddleY > before + 30.0f; }, 400))
         << "the pointer was not held: the paddle stayed at " << game.playerPaddleY;
+    EXPECT_EQ(game.paused, 0);
+}
+
+TEST_F(WaylandSession, F11FillsTheOutputAndComesBack)
+{
+    constexpr int KEY_CODE_F11 = 87;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(platformWindow(), &width, &height);
+    // Full screen is the compositor's to give: the window covers the output.
+    typeKey(KEY_CODE_F11);
+    ASSERT_TRUE(runFramesUntil(
+        [] {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(platformWindow(), &w, &h);
+            return FullScreen() && w == 1280 && h == 1024;
+        },
+        400))
+        << "the window did not cover the 1280 x 1024 output";
+    typeKey(KEY_CODE_F11);
+    ASSERT_TRUE(runFramesUntil(
+        [&] {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(platformWindow(), &w, &h);
+            return !FullScreen() && w == width && h == height;
+        },
+        400))
+        << "the window did not come back to " << width << " x " << height;
     EXPECT_EQ(game.paused, 0);
 }
