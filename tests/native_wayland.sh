@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game on a native Wayland compositor without X, headless: sway (the
-# default, and CI's) or GNOME's mutter (VARNOCLE_WAYLAND_COMPOSITOR=mutter).
+# default, and CI's), GNOME's mutter (VARNOCLE_WAYLAND_COMPOSITOR=mutter) or
+# weston (=weston), which has no seat and must be refused in one line.
 # The real binary starts and draws its frame, Escape and SIGTERM end it with 0,
 # a missing socket and an X server that refuses it are each named in one line,
 # and so is the compositor going away under it;
@@ -36,6 +37,17 @@ fi
 export WAYLAND_DISPLAY=$wayland_display SDL_VIDEODRIVER=wayland
 unset DISPLAY
 echo "$name on $WAYLAND_DISPLAY"
+
+if [ "$name" = weston ]; then
+    timeout 30 "$game" >/dev/null 2>"$work/err"
+    status=$?
+    err=$(cat "$work/err")
+    cause="varnocle: cannot open Wayland display '$WAYLAND_DISPLAY' (SDL_VIDEODRIVER=wayland): the compositor offers no seat (wl_seat) for a keyboard and a pointer"
+    [ "$status" = 1 ] || fail "weston: exit status $status, not 1; stderr: '$err'"
+    [ "$err" = "$cause" ] || fail "weston: the line is not '$cause': '$err'"
+    if [ "$failures" -eq 0 ]; then echo "native Wayland on weston: refused as it should be"; fi
+    exit $((failures > 0))
+fi
 virtual_input=""
 if [ "$name" = sway ]; then
     # One mouse and one keyboard for the whole run, driven through a pipe.

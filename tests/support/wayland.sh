@@ -48,6 +48,22 @@ start_mutter() {
         { wayland_why="mutter does not start: $(tail -n 1 "$XDG_RUNTIME_DIR/log")"; return 1; }
 }
 
+# The reference compositor: weston on its headless back end, whose outputs
+# have no seat (no keyboard, no pointer) for any client.
+start_weston() {
+    local geometry=$1
+    wayland_why=""
+    command -v weston >/dev/null || { wayland_why="weston is not installed"; return 1; }
+    wayland_runtime_dir || return 1
+    wayland_display=wl-wayland-weston
+    weston --backend=headless-backend.so --socket="$wayland_display" --idle-time=0 --width="${geometry%x*}" \
+        --height="${geometry#*x}" >"$XDG_RUNTIME_DIR/log" 2>&1 &
+    compositor=$!
+    wayland_pids+=("$compositor")
+    wait_for_socket "$wayland_display" >/dev/null ||
+        { wayland_why="weston does not start: $(tail -n 1 "$XDG_RUNTIME_DIR/log")"; return 1; }
+}
+
 # wlroots' compositor: sway on its headless back end with the pixman renderer,
 # one output of the given size (WxH) and no input devices but those that
 # clients make (wtype's keyboard, the tests' pointer). Sway will not run as
