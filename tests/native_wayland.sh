@@ -169,10 +169,12 @@ else
     fail "X absent, Wayland there: the game did not start: $(cat "$work/err")"
 fi
 
-# name | words the line must hold | environment for the run (env arguments)
+# name | the line after "varnocle: " (* stands for anything) | environment for
+# the run (env arguments)
 missing=$XDG_RUNTIME_DIR/wl-wayland-missing
 failure_cases=(
     "a missing socket|cannot open Wayland display 'wl-wayland-missing' (SDL_VIDEODRIVER=wayland): no Wayland compositor is running there (no socket $missing)|WAYLAND_DISPLAY=wl-wayland-missing"
+    "X absent and OpenGL 1.5 on Wayland|OpenGL 2.0 shader functions are missing (the driver offers OpenGL 1.5* (on Wayland display '$wayland_display', after cannot open display ':$absent': no X server is running there)|-u SDL_VIDEODRIVER DISPLAY=:$absent MESA_GL_VERSION_OVERRIDE=1.5"
     "X absent and a missing socket|cannot open display ':$absent': no X server is running there; nor Wayland display 'wl-wayland-missing': no Wayland compositor is running there (no socket $missing)|-u SDL_VIDEODRIVER DISPLAY=:$absent WAYLAND_DISPLAY=wl-wayland-missing"
 )
 for row in "${failure_cases[@]}"; do
@@ -183,7 +185,8 @@ for row in "${failure_cases[@]}"; do
     err=$(cat "$work/err")
     [ "$status" = 1 ] || fail "$case: exit status $status, not 1; stderr: '$err'"
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$case: stderr is not one line: '$err'"
-    [[ "$err" == "varnocle: $cause" ]] || fail "$case: the line is not 'varnocle: $cause': '$err'"
+    # shellcheck disable=SC2053  # the cause is a pattern
+    [[ "$err" == "varnocle: "$cause ]] || fail "$case: the line is not 'varnocle: $cause': '$err'"
 done
 
 # The test program's tests, each in a process of its own, on this compositor.
