@@ -65,8 +65,10 @@ start_weston() {
 }
 
 # wlroots' compositor: sway on its headless back end with the pixman renderer,
-# one output of the given size (WxH) and no input devices but those that
-# clients make (wtype's keyboard, the tests' pointer). Sway will not run as
+# without Xwayland, one output of the given size (WxH) and no input devices
+# but those that clients make (the tests' virtual mouse and keyboard). Pointer
+# constraints are enabled for the seat: without a seat section sway ignores a
+# client's pointer lock. Sway will not run as
 # root, so it runs as nobody in a runtime directory nobody owns, which root's
 # clients reach all the same. It names its socket itself; the socket is
 # renamed to ours.
@@ -77,7 +79,7 @@ start_sway() {
     command -v setpriv >/dev/null || { wayland_why="setpriv is not installed"; return 1; }
     local user=65534
     wayland_runtime_dir "$user" || return 1
-    printf 'output HEADLESS-1 resolution %s\nfocus_follows_mouse no\nseat * pointer_constraint enable\n' "$geometry" >"$XDG_RUNTIME_DIR/config"
+    printf 'xwayland disable\noutput HEADLESS-1 resolution %s\nfocus_follows_mouse no\nseat * pointer_constraint enable\n' "$geometry" >"$XDG_RUNTIME_DIR/config"
     (cd "$XDG_RUNTIME_DIR" && exec env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         setpriv --reuid=$user --regid=$user --clear-groups sway -c "$XDG_RUNTIME_DIR/config" \
