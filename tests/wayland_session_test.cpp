@@ -126,6 +126,9 @@ TEST_F(WaylandSession, PaddleFollowsThePointerWhichStaysHeldOverTheWindow)
     // Into the window first: Wayland gives a client the pointer only there.
     movePointer(400, 300);
     ASSERT_TRUE(runFramesUntil([] { return game.playerPaddleY > 0.0f; }, 400)) << "no pointer motion reached the game";
+    // The next frame asks for the hold, and the compositor grants it a round
+    // trip later; motion on the way meanwhile may be lost to the change.
+    for (const Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 500;) ASSERT_TRUE(runFrame());
 
     // Down, then up: the paddle follows in the frame's pixels, whatever the
     // window's scale (a tiling compositor sizes the window itself).
