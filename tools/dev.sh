@@ -7,11 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What building and running the game takes.
-PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-dev libx11-dev zlib1g-dev libpng-dev
-               libgl1-mesa-dri console-setup-linux)
+PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libgl-dev libx11-dev libwayland-dev zlib1g-dev
+               libpng-dev libgl1-mesa-dri libegl-mesa0 libdecor-0-plugin-1-cairo console-setup-linux)
 # What the tests, the benchmarks and the package check take on top of that.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool dpkg-dev file
-               desktop-file-utils strace)
+               desktop-file-utils strace sway grim libxkbcommon-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else

@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstring>
 
-#include "platform/sdl_presentation.h"
 #include "platform/quit_signals.h"
+#include "platform/sdl_presentation.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
+#include "platform/wayland_display.h"
 #include "platform/x11_desktop.h"
 
 namespace {
@@ -71,6 +73,8 @@ void handleEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        // SDL says a lost compositor the way it says a close request.
+        CheckWaylandConnection();
         closeRequested = true;
         break;
     case SDL_WINDOWEVENT:
@@ -185,6 +189,10 @@ void MoveMouse(int x, int y)
     SDL_Window* window = platformWindow();
     // The pointer is the focused application's: never take it from another.
     if (window == nullptr || !windowHasInputFocus(window)) return;
+    // Wayland moves no pointer: SDL holds it by locking it where it is, and a
+    // lock taken while the pointer is outside the window would hold it there,
+    // out of the game's reach. Only once it has come over the window.
+    if (SDL_GetMouseFocus() != window && std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) return;
     // Where a frame pixel spans several window pixels, the pointer stays on the
     // one it is on, so holding it in place never nudges it.
     const int windowX = frameXFromWindow(pointerWindowX) == x ? pointerWindowX : windowXFromFrame(x);

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
+#include "platform/wayland_display.h"
 #include "platform/x11_display.h"
 
 namespace {
@@ -25,6 +25,7 @@ bool titleSaysMuted = false;
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
 int lastSwapInterval = -1;  // -1: not set yet, so the first Flip always sets it
+int copyImage = -1;         // -1: the context has not been asked yet
 int frameRateCap = 60;
 // What the driver printed while the context was made, shown only once
 // InitGLExtensions finds the context usable: a failure there names its own cause.
@@ -42,15 +43,9 @@ bool isSet(const char* value)
     return value != nullptr && value[0] != '\0';
 }
 
-// Why SDL's Wayland driver found no compositor, as far as the environment tells.
-std::string waylandFailure(const std::string& name, const std::string& sdlReason)
-{
-    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    if (name[0] != '/' && !isSet(runtimeDir)) return "XDG_RUNTIME_DIR is not set";
-    const std::string socket = name[0] == '/' ? name : std::string(runtimeDir) + "/" + name;
-    if (access(socket.c_str(), F_OK) != 0) return "no Wayland compositor is running there";
-    return sdlReason;
-}
+// Said after every start-up failure once the game has passed over an X display
+// for Wayland: the player set DISPLAY and should learn why it was not used.
+std::string fallbackNote;
 
 // Brings SDL's video up on a driver that shows windows, or ends the game naming
 // the display and why it cannot be used. Left to itself SDL tries every driver
@@ -58,14 +53,17 @@ std::string waylandFailure(const std::string& name, const std::string& sdlReason
 // so the game picks the driver (the one SDL_VIDEODRIVER names, else X11 where
 // DISPLAY leads to a server, else Wayland) and keeps SDL to it. The X probe
 // stays connected while SDL connects: a server left without clients would
-// reset and turn SDL away.
+// reset and turn SDL away. A Wayland compositor is asked first what it offers,
+// since SDL's driver crashes on one without a seat.
 void startVideo()
 {
     // The player's choice; SDL lets it overrule the hint set below.
     const char* forced = std::getenv("SDL_VIDEODRIVER");
     const char* display = std::getenv("DISPLAY");
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    const std::string waylandName = isSet(waylandDisplay) ? waylandDisplay : "wayland-0";
     std::string driver = isSet(forced) ? forced : "";
+    std::string xRefusal;  // why the X display was passed over for Wayland
     if (driver.empty() || strcasecmp(driver.c_str(), "x11") == 0) {
         const bool waylandToFallBackOn = driver.empty() && isSet(waylandDisplay);
         if (!isSet(display)) {
@@ -76,10 +74,28 @@ void startVideo()
             InstallX11ErrorHandlers();
         } else if (waylandToFallBackOn) {
             driver = "wayland";
+            xRefusal = "cannot open display '" + std::string(display) + "': " + refusal;
         } else {
             FatalError("cannot open display '%s': %s", display, refusal.c_str());
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    }
+
+    const bool wayland = strcasecmp(driver.c_str(), "wayland") == 0;
+    // How a failure on Wayland reads: which display, and how the game came to it.
+    const auto waylandFailure = [&](const std::string& reason) {
+        if (!xRefusal.empty())
+            FatalError("%s; nor Wayland display '%s': %s", xRefusal.c_str(), waylandName.c_str(), reason.c_str());
+        FatalError("cannot open Wayland display '%s'%s: %s", waylandName.c_str(),
+                   isSet(forced) ? " (SDL_VIDEODRIVER=wayland)" : " (DISPLAY is not set)", reason.c_str());
+    };
+    if (wayland) {
+        if (const std::string problem = ProbeWaylandDisplay(waylandName); !problem.empty()) waylandFailure(problem);
+        // Wayland lets no client move the pointer. While it is hidden SDL locks
+        // it instead and follows relative motion, which holds the paddle's
+        // pointer as a warp does on X.
+        SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "1");
+        if (!xRefusal.empty()) fallbackNote = " (on Wayland display '" + waylandName + "', after " + xRefusal + ")";
     }
 
     // Drivers that fail print their own complaints; the reason goes in the
@@ -97,12 +113,11 @@ void startVideo()
     }
     std::string reason = FirstLine(said);
     if (reason.empty()) reason = SDL_GetError();
-    const bool x11 = strcasecmp(driver.c_str(), "x11") == 0;
-    if (x11) FatalError("cannot open display '%s': %s", display ? display : "", reason.c_str());
-    if (strcasecmp(driver.c_str(), "wayland") == 0) {
-        const std::string name = isSet(waylandDisplay) ? waylandDisplay : "wayland-0";
-        FatalError("cannot open Wayland display '%s'%s: %s", name.c_str(),
-                   isSet(forced) ? " (SDL_VIDEODRIVER=wayland)" : "", waylandFailure(name, SDL_GetError()).c_str());
+    if (strcasecmp(driver.c_str(), "x11") == 0)
+        FatalError("cannot open display '%s': %s", display ? display : "", reason.c_str());
+    if (wayland) {
+        fallbackNote.clear();
+        waylandFailure(reason);
     }
     FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for does not start: %s", driver.c_str(),
                reason.c_str());
@@ -126,6 +141,7 @@ void FatalError(const char* format, ...)
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
+    std::fputs(fallbackNote.c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
     std::exit(1);
@@ -193,8 +209,10 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     SDL_GL_MakeCurrent(window, context);
     contextNoise = EndStderrCapture();
     WatchX11Window(window);
+    WatchWaylandWindow(window);
     startPresentation(window, width, height);
     lastSwapInterval = -1;
+    copyImage = -1;
     resetFramePacing();
     ResetInputState();
 }
@@ -202,14 +220,11 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
 void InitGLExtensions()
 {
     BeginStderrCapture();
-    // No glewExperimental: with it GLEW reports every version whose entry points
-    // it could resolve, which Mesa hands out even when it offers an older GL.
-    const GLenum status = glewInit();
-    if (status != GLEW_OK)
-        FatalError("cannot load the OpenGL functions: %s", reinterpret_cast<const char*>(glewGetErrorString(status)));
-    // Check the version and the extension, not the entry points: a loader can
-    // hand out pointers for functions the driver does not really offer.
-    if (!GLEW_VERSION_2_0) {
+    // Nothing to load: libepoxy resolves each function on its first call. What
+    // is checked is the version and the extension the driver reports, not the
+    // entry points: Mesa hands out pointers for functions it does not offer on
+    // an older GL.
+    if (epoxy_gl_version() < 20) {
         const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         FatalError("OpenGL 2.0 shader functions are missing (the driver offers OpenGL %s)", version ? version : "?");
     }
@@ -222,9 +237,20 @@ void InitGLExtensions()
         FatalError("GLSL 1.20 is missing (the driver offers OpenGL %s with %s%s)", version ? version : "?",
                    glsl ? "GLSL " : "no GLSL version", glsl ? glsl : "");
     }
-    if (!GLEW_EXT_framebuffer_object) FatalError("the OpenGL extension EXT_framebuffer_object is missing");
+    // libepoxy aborts the program on a call to a function the driver lacks:
+    // the framebuffer functions are called only once this has passed.
+    if (!epoxy_has_gl_extension("GL_EXT_framebuffer_object"))
+        FatalError("the OpenGL extension EXT_framebuffer_object is missing");
     std::fputs((contextNoise + EndStderrCapture()).c_str(), stderr);
     contextNoise.clear();
+    // From here on a failure is the game's, not the display's.
+    fallbackNote.clear();
+}
+
+bool GLHasCopyImage()
+{
+    if (copyImage < 0) copyImage = epoxy_has_gl_extension("GL_ARB_copy_image") ? 1 : 0;
+    return copyImage == 1;
 }
 
 void Flip(int sync)
@@ -244,6 +270,7 @@ void Flip(int sync)
         SDL_GL_SetSwapInterval(interval);
         lastSwapInterval = interval;
     }
+    CheckWaylandConnection();
     presentFrame(window);
     // Where the driver honours the interval, the swap has already waited for the
     // retrace and this finds the deadline passed. Where it does not (Xvfb, some
@@ -259,6 +286,7 @@ void SetFrameRateCap(int framesPerSecond)
 
 void CloseGraphics()
 {
+    WatchWaylandWindow(nullptr);
     stopPresentation();
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);

@@ -174,7 +174,7 @@ BackdropCache backdrop;
 // program and textures.
 bool copyCachedBackdrop()
 {
-    if (!GLEW_ARB_copy_image || glIsEnabled(GL_SCISSOR_TEST)) return false;
+    if (!GLHasCopyImage() || glIsEnabled(GL_SCISSOR_TEST)) return false;
     const int width = game.screenWidth;
     const int height = game.screenHeight;
     if (backdrop.texture == 0 || backdrop.width != width || backdrop.height != height) {

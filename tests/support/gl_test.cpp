@@ -80,10 +80,8 @@ void openWindow(bool checkDriver)
     usePrivateDisplay();
     SetAppTitle("Varnocle tests");
     OpenGraphics(1024, 768, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
-    if (checkDriver)
-        InitGLExtensions();
-    else
-        glewInit();
+    // Otherwise nothing is loaded: the functions resolve on their first call.
+    if (checkDriver) InitGLExtensions();
     applyFixedGLState();
     SetFrameRateCap(0);
     // Let the window settle: the focus and pointer events of a freshly mapped
