@@ -67,8 +67,7 @@ bool later(Uint32 now, Uint32 deadline)
 
 bool onX11(SDL_Window* window)
 {
-    SDL_Rect unused;
-    return x11ClientArea(window, &unused);
+    return x11WindowKnown(window);
 }
 
 DesktopView lookAt(SDL_Window* window)

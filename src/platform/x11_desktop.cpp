@@ -79,6 +79,13 @@ int readCardinals(Display* display, Window window, const char* name, long* items
 
 }  // namespace
 
+bool x11WindowKnown(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    return x11Window(window, &display, &xwindow);
+}
+
 bool x11ClientArea(SDL_Window* window, SDL_Rect* area)
 {
     Display* display = nullptr;

@@ -17,6 +17,9 @@ bool windowManagerRunning(SDL_Window* window);
 // its own copies, which go stale when the screen or the window manager
 // changes). Each returns false where there is no X window to ask about.
 
+// Whether the window is an X window (no round trip).
+bool x11WindowKnown(SDL_Window* window);
+
 // The window's client area on the screen, as the server has it now.
 bool x11ClientArea(SDL_Window* window, SDL_Rect* area);
 

@@ -3,6 +3,7 @@
 #
 #   start_desktop NAME WIDTHxHEIGHT   starts it; exports DISPLAY (and XAUTHORITY
 #                                     where the server wants a cookie) for the game
+#   desktop_focus WINDOW              gives a window the focus, as a click does
 #   stop_desktop                      ends whatever start_desktop started
 #
 # NAME is one of: bare (an X server and nothing else), openbox, xfwm4, metacity,
@@ -101,6 +102,8 @@ EOF
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman XDG_RUNTIME_DIR="$desktop_dir" \
         HOME="$desktop_dir" WAYLAND_DISPLAY="$name" sway -c "$desktop_dir/config" >>"$desktop_dir/log" 2>&1 &
     desktop_pids+=($!)
+    # It may crash on its way out; that is no news for the tests.
+    disown $!
     local x11
     x11=$(wait_for_log "$desktop_dir/log" 'display :[0-9]+') ||
         { echo "desktops: sway started no Xwayland: $(tail -3 "$desktop_dir/log")" >&2; return 1; }
@@ -126,6 +129,7 @@ start_weston_xwayland() {
 start_desktop() {
     local name=$1 geometry=$2
     desktop_pids=()
+    desktop_name=$name
     case $name in
         bare) start_x11_manager "$geometry" ;;
         openbox) start_x11_manager "$geometry" openbox ;;
@@ -136,6 +140,18 @@ start_desktop() {
         sway-xwayland) start_sway_xwayland "$geometry" ;;
         weston-xwayland) start_weston_xwayland "$geometry" ;;
         *) echo "desktops: unknown desktop $name" >&2; return 1 ;;
+    esac
+}
+
+# Gives a window the focus as the user's click would: through the desktop's
+# own way where X clients may not move the focus themselves.
+desktop_focus() {
+    local window=$((${1}))
+    case $desktop_name in
+        sway-xwayland)
+            SWAYSOCK=$(ls "$desktop_dir"/sway-ipc.*.sock 2>/dev/null | head -n1) \
+                swaymsg "[id=$window] focus" >/dev/null 2>&1 ;;
+        *) xdotool windowactivate "$window" 2>/dev/null || xdotool windowfocus "$window" ;;
     esac
 }
 
