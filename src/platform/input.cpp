@@ -174,7 +174,10 @@ bool WindowOutOfPlay()
 {
     PumpInputEvents();
     SDL_Window* window = platformWindow();
-    return window == nullptr || !windowHasInputFocus(window) || !windowInView(window);
+    if (window == nullptr) return true;
+    // Whatever the window system just reported about the window counts now.
+    followDesktop(window);
+    return !windowHasInputFocus(window) || !windowInView(window);
 }
 
 void WaitWhileOutOfPlay()

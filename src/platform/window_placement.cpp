@@ -39,6 +39,7 @@ struct DesktopView {
 int frameWidth = 1;
 int frameHeight = 1;
 DesktopView seen{};
+DesktopView judged{};  // what the window was last fitted to
 bool looked = false;
 bool dirty = false;
 Uint32 nextLook = 0;
@@ -46,6 +47,7 @@ Uint32 settleUntil = 0;  // until then the window is moving on our request: look
 
 bool fullScreen = false;  // as the window last stood
 SDL_Rect windowed{};      // where the window was before full screen
+Extents windowedFrame{};  // and its frame then: a manager draws none around full screen
 bool windowedKnown = false;
 SDL_Rect restoreTarget{};  // where the window goes back to after full screen
 Uint32 restoreUntil = 0;   // 0: nothing to restore
@@ -215,6 +217,7 @@ void coverScreen(SDL_Window* window)
 void look(SDL_Window* window)
 {
     seen = lookAt(window);
+    if (!looked) judged = seen;
     looked = true;
 }
 
@@ -289,10 +292,8 @@ void followDesktop(SDL_Window* window)
     if (looked && !dirty && !later(now, nextLook)) return;
     dirty = false;
     nextLook = now + (settling ? SETTLING_LOOK_INTERVAL_MS : LOOK_INTERVAL_MS);
-    const DesktopView before = seen;
     look(window);
     if (settling && restoreUntil == 0) return;
-
     if (restoreUntil != 0) {
         // Back from full screen: once the manager has let go of the window, it
         // goes where it was (or was fitted to).
@@ -305,6 +306,11 @@ void followDesktop(SDL_Window* window)
         }
         return;
     }
+
+    // Changes are judged against the desktop of the last judgement, so none is
+    // missed while the window was on its way.
+    const DesktopView before = judged;
+    judged = seen;
 
     const bool desktopChanged = !sameRect(before.screen, seen.screen) || !sameRect(before.work, seen.work) ||
                                 before.managed != seen.managed || before.frameKnown != seen.frameKnown ||
@@ -324,8 +330,9 @@ void followDesktop(SDL_Window* window)
     } else if (fullScreen != covers) {
         // The manager (or its user) put the window in or out of full screen.
         fullScreen = covers;
-        if (fullScreen && !windowedKnown) {
-            windowed = fittedPlacement(seen);
+        if (fullScreen) {
+            windowed = before.client;
+            windowedFrame = before.frame;
             windowedKnown = true;
         }
     }
@@ -349,6 +356,7 @@ void enterFullScreen(SDL_Window* window)
 {
     look(window);
     windowed = seen.client;
+    windowedFrame = seen.frame;
     windowedKnown = true;
     restoreUntil = 0;
     // A flag left from a window manager that has gone (or from the manager's
@@ -371,7 +379,9 @@ void leaveFullScreen(SDL_Window* window)
     look(window);
     // The old place if the window, frame and all, still lies on the screen
     // there; after the screen changed under it, a place fitted afresh.
-    const SDL_Rect target = windowedKnown && frameInside(seen, windowed) ? windowed : fittedPlacement(seen);
+    DesktopView back = seen;
+    if (windowedKnown) back.frame = windowedFrame;
+    const SDL_Rect target = windowedKnown && frameInside(back, windowed) ? windowed : fittedPlacement(back);
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(window, 0);
     fullScreen = false;
     if (seen.managed) {

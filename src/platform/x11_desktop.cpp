@@ -7,6 +7,8 @@
 
 namespace {
 
+bool checkWindowAlive(Display* display, Window check);
+
 bool x11Window(SDL_Window* window, Display** display, Window* xwindow)
 {
     SDL_SysWMinfo info;
@@ -47,7 +49,10 @@ bool windowManagerRunning(SDL_Window* window)
     unsigned char* data = nullptr;
     const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
                                           &format, &items, &remaining, &data);
-    const bool found = status == Success && type == XA_WINDOW && items == 1;
+    bool found = status == Success && type == XA_WINDOW && items == 1;
+    // A manager that has gone leaves the property behind, naming a window that
+    // no longer exists.
+    if (found) found = checkWindowAlive(display, *reinterpret_cast<const Window*>(data));
     if (data != nullptr) XFree(data);
     return found;
 }
@@ -75,6 +80,42 @@ int readCardinals(Display* display, Window window, const char* name, long* items
     }
     if (data != nullptr) XFree(data);
     return read;
+}
+
+}  // namespace
+
+namespace {
+
+bool xErrorSeen = false;
+
+int noteXError(Display*, XErrorEvent*)
+{
+    xErrorSeen = true;
+    return 0;
+}
+
+// Whether the manager's check window still exists and names itself. The
+// game's X error handler ends the game on any error, so a window that has gone
+// is asked about under a handler that only takes note.
+bool checkWindowAlive(Display* display, Window check)
+{
+    XSync(display, False);
+    xErrorSeen = false;
+    const XErrorHandler previous = XSetErrorHandler(noteXError);
+    const Atom property = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, check, property, 0, 1, False, XA_WINDOW, &type, &format, &items, &remaining, &data);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    const bool alive = !xErrorSeen && status == Success && type == XA_WINDOW && items == 1 &&
+                       *reinterpret_cast<const Window*>(data) == check;
+    if (data != nullptr) XFree(data);
+    return alive;
 }
 
 }  // namespace

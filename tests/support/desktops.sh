@@ -27,9 +27,10 @@ desktop_available() {
     esac >/dev/null
 }
 
-# Waits up to 20 s for a window manager to name its check window on the root.
+# Waits up to a minute (a busy machine starts a compositor slowly) for a window
+# manager to name its check window on the root.
 wait_for_window_manager() {
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.1
     done
@@ -37,10 +38,11 @@ wait_for_window_manager() {
     return 1
 }
 
-# Waits up to 20 s for a line matching the pattern in the log; prints its first match.
+# Waits up to a minute for a line matching the pattern in the log; prints its
+# first match.
 wait_for_log() {
     local log=$1 pattern=$2 found
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         found=$(grep -m1 -oE "$pattern" "$log" 2>/dev/null) && { echo "$found"; return 0; }
         sleep 0.1
     done
