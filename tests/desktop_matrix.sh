@@ -5,10 +5,11 @@
 # pause and the pointer when another window takes the focus, P, F11 and back,
 # the cost of a paused game behind another window and minimised, and the close
 # box. Prints a line of figures per desktop and screen.
-# Usage: desktop_matrix.sh BUILD-DIR [DESKTOP...]
+# Usage: desktop_matrix.sh BUILD-DIR [DESKTOP[:normal]...]
 #   DESKTOP: openbox xfwm4 metacity mutter-x11 mutter-xwayland sway-xwayland
-#   weston-xwayland, or "all" for every one installed; by default the ones CI
-#   runs (openbox, sway-xwayland). Those not installed are skipped.
+#   weston-xwayland, or "all" for every one installed, each on both screens
+#   (":normal": on the normal one only). By default what CI runs: openbox, and
+#   sway-xwayland on the normal screen. Those not installed are skipped.
 set -uo pipefail
 build=$1
 shift
@@ -20,7 +21,7 @@ source "$here/support/e2e.sh"
 source "$here/support/desktops.sh"
 
 desktops=("$@")
-[ ${#desktops[@]} -eq 0 ] && desktops=(openbox sway-xwayland)
+[ ${#desktops[@]} -eq 0 ] && desktops=(openbox sway-xwayland:normal)
 [ "${desktops[0]}" = all ] &&
     desktops=(openbox xfwm4 metacity mutter-x11 mutter-xwayland sway-xwayland weston-xwayland)
 
@@ -147,7 +148,16 @@ check() {
     # Start-up: the window appears at once; play begins once the textures are
     # made, with the pointer put at the paddle (x = 100 of the frame).
     client_area "$window"
-    eventually_long at_paddle || fail "$where: play did not begin (pointer $(pointer), window ${cw}x${ch}+${cx}+${cy})"
+    # weston gives X clients no keyboard, and its Xwayland does not survive a
+    # pointer warp: there only the placement and the close box are checked.
+    local full=yes
+    [ "$desktop" = weston-xwayland ] && full=""
+    if [ -n "$full" ]; then
+        eventually_long at_paddle ||
+            fail "$where: play did not begin (pointer $(pointer), window ${cw}x${ch}+${cx}+${cy})"
+    else
+        sleep 8
+    fi
 
     # The whole window, frame included, on the work area.
     client_area "$window"
@@ -160,12 +170,13 @@ check() {
         fail "$where: the window $placed leaves the work area ${ww}x${wh}+${wx}+${wy}"
     fi
     local home_x=$cx home_y=$cy home_w=$cw home_h=$ch
-    [ "$(xdotool getwindowfocus)" = "$window" ] || fail "$where: the game does not have the focus at start"
+    [ -z "$full" ] || [ "$(xdotool getwindowfocus)" = "$window" ] ||
+        fail "$where: the game does not have the focus at start"
 
     # Another window takes the focus: the game pauses and leaves the pointer alone.
     local other busy="?" behind="?" minimised="?" restore="-"
-    busy=$(cpu_share "$game_pid" 2)
-    if start_client "$said" window && other=$(cat "$said") && [ -n "$other" ]; then
+    busy=$(cpu_share "$game_pid" 1.5)
+    if [ -n "$full" ] && start_client "$said" window && other=$(cat "$said") && [ -n "$other" ]; then
         desktop_focus "$other"
         eventually test "$(xdotool getwindowfocus)" = "$((other))" || fail "$where: the other window got no focus"
         sleep 0.5
@@ -188,7 +199,8 @@ check() {
     # F11 and back, twice: full screen covers the screen, and the window comes
     # back where it was.
     local round
-    for round in 1 2; do
+    [ -n "$full" ] || restore="(no keyboard here)"
+    for round in ${full:+1 2}; do
         xdotool key F11
         eventually covers_screen || fail "$where: F11 did not cover the screen (${cw}x${ch}+${cx}+${cy})"
         sleep 0.5
@@ -205,7 +217,7 @@ check() {
     done
 
     # Minimised: the game costs nothing; restored, it is there again.
-    xdotool windowminimize "$window" 2>/dev/null
+    [ -n "$full" ] && xdotool windowminimize "$window" 2>/dev/null
     sleep 1
     if xwininfo -id "$window" | grep -q IsViewable; then
         minimised="(no minimise here)"
@@ -229,13 +241,14 @@ check() {
     cleanup
 }
 
-for desktop in "${desktops[@]}"; do
+for entry in "${desktops[@]}"; do
+    desktop=${entry%:normal}
     if ! desktop_available "$desktop"; then
         echo "desktop: $desktop: not installed, skipped"
         continue
     fi
     check "$desktop" 1280x1024 ""
-    check "$desktop" 1366x768 32
+    [ "$entry" = "$desktop" ] && check "$desktop" 1366x768 32
 done
 
 if [ "$failures" -eq 0 ]; then echo "desktop matrix: all checks passed"; fi

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/presentation.h"
 #include "support/desktop_probe.h"
 #include "support/game_setup.h"
@@ -205,4 +207,37 @@ TEST(WindowManagerGone, FullScreenFallsBackToTheRealWindowAndF11StillToggles)
     typeKeys("F11");
     EXPECT_TRUE(runFramesUntil([] { return !coversTheScreen(); })) << describe(gameWindowArea());
     EXPECT_TRUE(fitsTheScreen());
+}
+
+// A paused game whose window is out of sight sleeps on the window system: the
+// main loop's wait hands back control only for news worth a frame, and at
+// once when the window is back. A loop that kept drawing would come back
+// hundreds of times meanwhile.
+TEST(OutOfSight, ThePausedGameWaitsUntilTheWindowIsBack)
+{
+    startDesktop(false, 1280, 1024);
+    startTestGame(12345);
+    const unsigned long gameWindow = gameXWindow();
+    unmapWindow(gameWindow);
+    ASSERT_TRUE(runFramesUntil([] { return game.paused == 1; }, 50));
+    for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(runFrame());  // the unmapping's own news
+
+    std::thread otherProgram([gameWindow] {
+        SDL_Delay(800);
+        mapWindow(gameWindow);
+        SDL_Delay(100);
+        focusWindow(gameWindow);
+    });
+    int wakes = 0;
+    const Uint32 start = SDL_GetTicks();
+    while (WindowOutOfPlay() && SDL_GetTicks() - start < 10000) {
+        WaitWhileOutOfPlay();
+        ++wakes;
+    }
+    otherProgram.join();
+    EXPECT_FALSE(WindowOutOfPlay()) << "the window never came back in play";
+    EXPECT_GE(SDL_GetTicks() - start, 800u);
+    // Mapping and focusing are news of their own: a few wakes at most.
+    EXPECT_LE(wakes, 4);
+    EXPECT_EQ(game.paused, 1);
 }

@@ -11,7 +11,7 @@ PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libglew-dev libgl-de
                libgl1-mesa-dri console-setup-linux)
 # What the tests, the benchmarks and the package check take on top of that.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool dpkg-dev file
-               desktop-file-utils strace)
+               desktop-file-utils strace x11-utils x11-xserver-utils openbox sway xwayland dbus-daemon)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
