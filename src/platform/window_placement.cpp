@@ -51,6 +51,7 @@ Extents windowedFrame{};  // and its frame then: a manager draws none around ful
 bool windowedKnown = false;
 SDL_Rect restoreTarget{};  // where the window goes back to after full screen
 Uint32 restoreUntil = 0;   // 0: nothing to restore
+SDL_Rect lastFit{};        // the place the window was last fitted to
 
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
 {
@@ -85,6 +86,11 @@ DesktopView lookAt(SDL_Window* window)
         if (view.managed) {
             view.frameKnown =
                 x11FrameExtents(window, &view.frame.left, &view.frame.right, &view.frame.top, &view.frame.bottom);
+            // A manager that does not say (weston) still frames the window
+            // in a window of its own: all of that is kept on the screen.
+            if (!view.frameKnown)
+                view.frameKnown =
+                    x11ParentFrame(window, &view.frame.left, &view.frame.right, &view.frame.top, &view.frame.bottom);
             if (!x11WorkArea(window, &view.work)) view.work = view.screen;
         } else {
             view.work = view.screen;
@@ -198,6 +204,10 @@ void fitWindowed(SDL_Window* window)
     const SDL_Rect target = fittedPlacement(seen);
     const SDL_Rect& now = seen.client;
     if (now.w == target.w && now.h == target.h && frameInside(seen, now)) return;
+    // A manager that places windows itself (weston) is asked once for each
+    // place, not again at every look.
+    if (sameRect(target, lastFit) && now.w == target.w && now.h == target.h) return;
+    lastFit = target;
     placeClient(window, target);
 }
 
@@ -243,6 +253,7 @@ void showGameWindow(SDL_Window* window, int width, int height)
     windowedKnown = false;
     restoreUntil = 0;
     settleUntil = 0;
+    lastFit = SDL_Rect{};
     look(window);
     // A window manager that knows the desktop conventions says before the
     // window is mapped what frame it will draw: then the window is mapped in

@@ -244,3 +244,42 @@ void x11MoveWindow(SDL_Window* window, int x, int y)
     XMoveWindow(display, xwindow, x, y);
     XFlush(display);
 }
+
+bool x11ParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bottom)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!x11Window(window, &display, &xwindow)) return false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, xwindow, &root, &parent, &children, &count)) return false;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == root) return false;
+    SDL_Rect client{};
+    if (!x11ClientArea(window, &client)) return false;
+    // The frame window is the manager's and may go at any moment: asked about
+    // under a handler that only takes note, like the check window.
+    XSync(display, False);
+    xErrorSeen = false;
+    const XErrorHandler previous = XSetErrorHandler(noteXError);
+    Window frameRoot = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    Window child = 0;
+    const bool measured = XGetGeometry(display, parent, &frameRoot, &x, &y, &width, &height, &border, &depth) &&
+                          XTranslateCoordinates(display, parent, root, 0, 0, &x, &y, &child);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!measured || xErrorSeen) return false;
+    *left = client.x - x;
+    *top = client.y - y;
+    *right = x + static_cast<int>(width) - client.x - client.w;
+    *bottom = y + static_cast<int>(height) - client.y - client.h;
+    return *left >= 0 && *top >= 0 && *right >= 0 && *bottom >= 0;
+}

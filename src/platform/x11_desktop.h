@@ -45,3 +45,8 @@ bool x11WindowViewable(SDL_Window* window);
 // Asks for the window to be moved to (x, y): the window itself without a window
 // manager, else (as managers read the request) the top-left of its frame.
 void x11MoveWindow(SDL_Window* window, int x, int y);
+
+// The room a reparenting window manager's frame window takes around the
+// window (its shadows too), for a manager that does not say what frame it
+// draws; false when the window has no frame window.
+bool x11ParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bottom);
