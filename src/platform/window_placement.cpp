@@ -278,6 +278,7 @@ void showGameWindow(SDL_Window* window, int width, int height)
         if (seen.frameKnown && seen.viewable) break;
         SDL_Delay(10);
     }
+    lastFit = SDL_Rect{};  // mapped now: the manager has had its say on the place
     fitWindowed(window);
     look(window);
 }
