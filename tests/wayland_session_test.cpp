@@ -77,7 +77,6 @@ class WaylandSession : public ::testing::Test {
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "wayland");
         // A new window has the focus once the compositor says so.
         ASSERT_TRUE(runFramesUntil(focused, 400)) << "the game window never got the keyboard focus";
-        FocusLost();
     }
 };
 

@@ -11,7 +11,8 @@ PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libgl-d
                libpng-dev libgl1-mesa-dri libegl-mesa0 libdecor-0-plugin-1-cairo console-setup-linux)
 # What the tests, the benchmarks and the package check take on top of that.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool dpkg-dev file
-               desktop-file-utils strace sway grim libxkbcommon-dev)
+               desktop-file-utils strace sway grim libxkbcommon-dev x11-utils x11-xserver-utils openbox xwayland
+               dbus-daemon)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else

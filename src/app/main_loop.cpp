@@ -28,9 +28,10 @@ bool runFrame()
         game.paused = game.paused ? 0 : 1;
         SetMouseVisible(false);
     }
-    // Leaving for another window pauses as P does, and coming back does not
-    // resume: the player resumes with P when ready.
-    if (FocusLost() && !game.paused) {
+    // A window the player is not in (another has the focus, or it cannot be
+    // seen) pauses the game as P does, from the first frame on; coming back
+    // does not resume: the player resumes with P when ready.
+    if (!game.paused && WindowOutOfPlay()) {
         game.paused = 1;
         SetMouseVisible(false);
     }
@@ -60,5 +61,9 @@ bool runFrame()
 
 void runMainLoop()
 {
-    while (runFrame()) watchForPlayerFiles();
+    // A paused game nobody is playing draws nothing until that changes.
+    while (runFrame()) {
+        watchForPlayerFiles();
+        WaitWhileOutOfPlay();
+    }
 }

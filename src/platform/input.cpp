@@ -10,6 +10,7 @@
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
 #include "platform/wayland_display.h"
+#include "platform/window_placement.h"
 #include "platform/x11_desktop.h"
 
 namespace {
@@ -23,7 +24,6 @@ int pointerY = 0;                  // in frame pixels
 int pointerWindowX = 0;
 int pointerWindowY = 0;
 bool closeRequested = false;
-bool hadFocus = false;  // at the previous FocusLost
 
 // The game's key codes: letters by their upper-case code, digits by theirs.
 int keyCodeFor(SDL_Keycode sym)
@@ -89,8 +89,13 @@ void handleEvent(const SDL_Event& event)
             ResetInputState();
             break;
         default:
+            // Moved, resized, shown, hidden, minimised: the placement looks again.
+            noteWindowEvent();
             break;
         }
+        break;
+    case SDL_DISPLAYEVENT:
+        noteWindowEvent();
         break;
     case SDL_KEYDOWN: {
         const SDL_Keycode sym = event.key.keysym.sym;
@@ -174,14 +179,31 @@ bool MouseButtonDown(int button)
     return button >= 1 && button <= 3 && buttonHeld[button];
 }
 
-bool FocusLost()
+bool WindowOutOfPlay()
 {
     PumpInputEvents();
     SDL_Window* window = platformWindow();
-    const bool focused = window != nullptr && windowHasInputFocus(window);
-    const bool lost = hadFocus && !focused;
-    hadFocus = focused;
-    return lost;
+    if (window == nullptr) return true;
+    // Whatever the window system just reported about the window counts now.
+    followDesktop(window);
+    return !windowHasInputFocus(window) || !windowInView(window);
+}
+
+void WaitWhileOutOfPlay()
+{
+    SDL_Window* window = platformWindow();
+    if (window == nullptr) return;
+    while (!closeRequested && !QuitSignalReceived()) {
+        followDesktop(window);
+        if (windowHasInputFocus(window) && windowInView(window)) return;
+        // A quarter of a second at most: a quit signal wakes nobody.
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 250) == 0) continue;
+        handleEvent(event);
+        // Whatever else happened (the window shown, uncovered, moved, closed)
+        // is worth a frame; the pointer passing over it is not.
+        if (event.type != SDL_MOUSEMOTION) return;
+    }
 }
 
 void MoveMouse(int x, int y)

@@ -25,9 +25,15 @@ bool MouseButtonDown(int button);
 // input focus: a pointer that another application's window owns is left alone.
 void MoveMouse(int x, int y);
 
-// True once after the window lost the input focus, then false until it has
-// had the focus again and lost it anew.
-bool FocusLost();
+// True while the player cannot be playing: the window lacks the input focus,
+// or cannot be seen (minimised, unmapped, mostly off the screen, too small).
+bool WindowOutOfPlay();
+
+// While the window is out of play, draws nothing and waits for the window
+// system: returns as soon as the window is back in play, or anything happens
+// to it that is worth a frame (shown, uncovered, moved, a close request, a
+// quit signal). Returns at once while the window is in play.
+void WaitWhileOutOfPlay();
 
 // false hides the pointer over the window, true shows it.
 void SetMouseVisible(bool visible);

@@ -7,15 +7,13 @@
 
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
-#include "platform/x11_desktop.h"
+#include "platform/window_placement.h"
 
 namespace {
 
 int frameWidth = 0;
 int frameHeight = 0;
 bool scaled = false;  // the frame goes to the off-screen framebuffer and is scaled on present
-bool fullScreen = false;
-SDL_Rect windowedPlacement{};  // where the window was before full screen
 
 // The off-screen frame, made the first time the window cannot show it as it is.
 GLuint frameFramebuffer = 0;
@@ -40,10 +38,9 @@ SDL_Rect fitFrame(int areaWidth, int areaHeight)
 SDL_Rect frameInWindow()
 {
     SDL_Window* window = platformWindow();
-    int width = frameWidth;
-    int height = frameHeight;
-    if (window != nullptr) SDL_GetWindowSize(window, &width, &height);
-    return fitFrame(width, height);
+    if (window == nullptr) return fitFrame(frameWidth, frameHeight);
+    const SDL_Point size = windowPixels(window);
+    return fitFrame(size.x, size.y);
 }
 
 void createFrameFramebuffer()
@@ -82,9 +79,9 @@ void createFrameFramebuffer()
 // alpha functions, colour, matrices, viewport, scissor.
 void drawFrameScaled(SDL_Window* window)
 {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
+    const SDL_Point size = windowPixels(window);
+    const int width = size.x;
+    const int height = size.y;
     const SDL_Rect box = fitFrame(width, height);
 
     GLint program = 0;
@@ -146,56 +143,17 @@ void drawFrameScaled(SDL_Window* window)
 // Scaling is needed exactly when the window's pixels differ from the frame's.
 bool needsScaling(SDL_Window* window)
 {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    return width != frameWidth || height != frameHeight;
+    const SDL_Point size = windowPixels(window);
+    return size.x != frameWidth || size.y != frameHeight;
 }
 
 }  // namespace
-
-SDL_Rect windowPlacementFor(int width, int height)
-{
-    frameWidth = width;
-    frameHeight = height;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || (usable.w >= width && usable.h >= height))
-        return SDL_Rect{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width,
-                        height};
-    SDL_Rect box = fitFrame(usable.w, usable.h);
-    box.x += usable.x;
-    box.y += usable.y;
-    return box;
-}
 
 void startPresentation(SDL_Window* window, int width, int height)
 {
     frameWidth = width;
     frameHeight = height;
-    fullScreen = false;
     frameFramebuffer = frameTexture = frameDepthBuffer = 0;
-
-    // A window manager's title bar and borders come on top of the window's own
-    // pixels; the whole of it should stay on the usable area.
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    SDL_Rect usable;
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && top + left + bottom + right > 0 &&
-        SDL_GetDisplayUsableBounds(display, &usable) == 0) {
-        const int roomWidth = usable.w - left - right;
-        const int roomHeight = usable.h - top - bottom;
-        int windowWidth = 0;
-        int windowHeight = 0;
-        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-        if ((windowWidth > roomWidth || windowHeight > roomHeight) && roomWidth > 0 && roomHeight > 0) {
-            const SDL_Rect box = fitFrame(roomWidth, roomHeight);
-            SDL_SetWindowSize(window, box.w, box.h);
-            SDL_SetWindowPosition(window, usable.x + left + box.x, usable.y + top + box.y);
-        }
-    }
     scaled = needsScaling(window);
 }
 
@@ -203,7 +161,7 @@ void stopPresentation()
 {
     frameFramebuffer = frameTexture = frameDepthBuffer = 0;
     scaled = false;
-    fullScreen = false;
+    forgetGameWindow();
 }
 
 GLuint FrameFramebuffer()
@@ -226,7 +184,7 @@ void BindFrameFramebuffer()
 
 bool FullScreen()
 {
-    return fullScreen;
+    return windowFullScreen();
 }
 
 void SetFullScreen(bool on)
@@ -238,6 +196,7 @@ void presentFrame(SDL_Window* window)
 {
     if (scaled && frameFramebuffer != 0) drawFrameScaled(window);
     SDL_GL_SwapWindow(window);
+    followDesktop(window);
     // The window changes size only between frames as far as drawing goes: the
     // next frame starts on the target that suits its size now.
     const bool scaleNext = needsScaling(window);
@@ -250,30 +209,13 @@ void presentFrame(SDL_Window* window)
 void toggleFullScreen(SDL_Window* window)
 {
     if (window == nullptr) return;
-    const bool managed = windowManagerRunning(window);
-    if (!fullScreen) {
-        SDL_GetWindowPosition(window, &windowedPlacement.x, &windowedPlacement.y);
-        SDL_GetWindowSize(window, &windowedPlacement.w, &windowedPlacement.h);
-        if (managed) {
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        } else {
-            // Nobody acts on the request without a window manager: cover the
-            // display by hand.
-            SDL_Rect bounds;
-            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) != 0) return;
-            SDL_SetWindowPosition(window, bounds.x, bounds.y);
-            SDL_SetWindowSize(window, bounds.w, bounds.h);
-        }
-        fullScreen = true;
-    } else {
-        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
-            SDL_SetWindowFullscreen(window, 0);
-        } else {
-            SDL_SetWindowSize(window, windowedPlacement.w, windowedPlacement.h);
-            SDL_SetWindowPosition(window, windowedPlacement.x, windowedPlacement.y);
-        }
-        fullScreen = false;
-    }
+    // From the state the window is in now, whatever the game asked for last.
+    noteWindowEvent();
+    followDesktop(window);
+    if (windowFullScreen())
+        leaveFullScreen(window);
+    else
+        enterFullScreen(window);
 }
 
 int frameXFromWindow(int windowX)

@@ -2,26 +2,20 @@
 #pragma once
 
 struct SDL_Window;
-struct SDL_Rect;
 
-// Where a window for a frame of this size opens: centred at the frame's size
-// when the display's usable area holds it, else the largest size of the same
-// shape that fits, centred in the usable area.
-SDL_Rect windowPlacementFor(int frameWidth, int frameHeight);
-
-// Takes over the open window: remembers the frame size, shrinks the window
-// further where a window manager's decorations would push it off the usable
-// area, and chooses the frame's target. No GL calls.
+// Takes over the open window: remembers the frame size and chooses the frame's
+// target. No GL calls.
 void startPresentation(SDL_Window* window, int frameWidth, int frameHeight);
 
 // Forgets the window and the off-screen framebuffer (the context is going).
 void stopPresentation();
 
 // Shows the frame: scales it onto the window if it was drawn off-screen,
-// swaps, and picks the target of the next frame for the window's current size.
+// swaps, follows the desktop (platform/window_placement.h), and picks the
+// target of the next frame for the window's current size.
 void presentFrame(SDL_Window* window);
 
-// Enters or leaves desktop full screen.
+// Enters or leaves desktop full screen, from the state the window is in.
 void toggleFullScreen(SDL_Window* window);
 
 // Pointer positions between window pixels and frame pixels. A window pixel

@@ -16,6 +16,7 @@
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
 #include "platform/wayland_display.h"
+#include "platform/window_placement.h"
 #include "platform/x11_display.h"
 
 namespace {
@@ -193,13 +194,18 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     // The frame keeps the size asked for; the window may be smaller where the screen is.
     const SDL_Rect placement = windowPlacementFor(width, height);
     BeginStderrCapture();
+    // Hidden at first: a window manager can say what frame it will draw
+    // before the window is mapped, and the window then appears in its place.
     window = SDL_CreateWindow(windowTitle().c_str(), placement.x, placement.y, placement.w, placement.h,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         FatalError("cannot open a %dx%d OpenGL window: %s", width, height, reason.c_str());
     }
+    WatchX11Window(window);
+    WatchWaylandWindow(window);
+    showGameWindow(window, width, height);
     context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
         const std::string reason = SDL_GetError();
@@ -208,8 +214,6 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     }
     SDL_GL_MakeCurrent(window, context);
     contextNoise = EndStderrCapture();
-    WatchX11Window(window);
-    WatchWaylandWindow(window);
     startPresentation(window, width, height);
     lastSwapInterval = -1;
     copyImage = -1;

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 
@@ -17,6 +22,29 @@ Display* client()
 {
     static Display* display = XOpenDisplay(nullptr);
     return display;
+}
+
+pid_t windowManager = 0;
+
+bool managerRunning()
+{
+    Display* display = client();
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &items, &remaining, &data) == Success &&
+                       items == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
+void runOrFail(const std::string& command)
+{
+    if (std::system(("(" + command + ") >/dev/null 2>&1").c_str()) != 0) ADD_FAILURE() << "failed: " << command;
 }
 
 }  // namespace
@@ -43,8 +71,17 @@ SDL_Rect windowOnScreen(unsigned long xwindow)
 
 SDL_Point screenSize()
 {
+    // The root's geometry follows mode changes; Xlib's screen record does not.
     Display* display = client();
-    return SDL_Point{DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth);
+    return SDL_Point{static_cast<int>(width), static_cast<int>(height)};
 }
 
 unsigned long openOtherWindow(int x, int y, int width, int height)
@@ -112,6 +149,82 @@ std::vector<std::uint8_t> screenPixels(const SDL_Rect& area)
         }
     XDestroyImage(image);
     return rgb;
+}
+
+std::array<int, 4> frameExtents(unsigned long xwindow)
+{
+    Display* display = client();
+    const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::array<int, 4> extents{};
+    if (XGetWindowProperty(display, xwindow, property, 0, 4, False, XA_CARDINAL, &type, &format, &items, &remaining,
+                           &data) == Success &&
+        items == 4 && managerRunning())
+        for (int i = 0; i < 4; ++i) extents[i] = static_cast<int>(reinterpret_cast<long*>(data)[i]);
+    if (data != nullptr) XFree(data);
+    return extents;
+}
+
+void moveWindowElsewhere(unsigned long xwindow, int x, int y)
+{
+    XMoveWindow(client(), xwindow, x, y);
+    XSync(client(), False);
+}
+
+void unmapWindow(unsigned long xwindow)
+{
+    XUnmapWindow(client(), xwindow);
+    XSync(client(), False);
+}
+
+void mapWindow(unsigned long xwindow)
+{
+    XMapWindow(client(), xwindow);
+    XSync(client(), False);
+}
+
+bool startWindowManager()
+{
+    const char* argv[] = {"openbox", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&windowManager, "openbox", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    std::atexit(stopWindowManager);
+    for (int i = 0; i < 200; ++i) {
+        if (managerRunning()) return true;
+        SDL_Delay(50);
+    }
+    return false;
+}
+
+void stopWindowManager()
+{
+    if (windowManager <= 0) return;
+    kill(windowManager, SIGTERM);
+    waitpid(windowManager, nullptr, 0);
+    windowManager = 0;
+}
+
+void setScreenMode(int width, int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string name = "varnocle-" + size;
+    // A mode needs timings; any will do on a virtual screen. Adding a mode a
+    // second time fails harmlessly.
+    runOrFail("xrandr --newmode " + name + " 60 " + std::to_string(width) + " " + std::to_string(width + 8) + " " +
+              std::to_string(width + 16) + " " + std::to_string(width + 24) + " " + std::to_string(height) + " " +
+              std::to_string(height + 1) + " " + std::to_string(height + 2) + " " + std::to_string(height + 3) +
+              " || true");
+    runOrFail("xrandr --addmode screen " + name + " || true");
+    runOrFail("xrandr --output screen --mode " + name);
 }
 
 bool runFramesUntil(const std::function<bool()>& done, int frames)

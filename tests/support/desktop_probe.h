@@ -36,6 +36,24 @@ void typeKeys(const std::string& keys);
 // What the screen shows in the rectangle: RGB, rows top to bottom.
 std::vector<std::uint8_t> screenPixels(const SDL_Rect& area);
 
+// The frame a window manager draws around the window (_NET_FRAME_EXTENTS):
+// left, right, top, bottom; zeros without one.
+std::array<int, 4> frameExtents(unsigned long xwindow);
+
+// Another program moves or unmaps a window, or maps it again.
+void moveWindowElsewhere(unsigned long xwindow, int x, int y);
+void unmapWindow(unsigned long xwindow);
+void mapWindow(unsigned long xwindow);
+
+// Starts openbox on the display and waits until it manages windows; false
+// when it cannot. stopWindowManager asks it to end, as another manager's
+// --replace does (it gives the windows back as they were), and waits.
+bool startWindowManager();
+void stopWindowManager();
+
+// Switches the screen to a mode of this size, adding the mode first.
+void setScreenMode(int width, int height);
+
 // Runs frames (with a short pause between them, for the X server to deliver
 // events) until done() holds or the frames run out; says whether it held.
 bool runFramesUntil(const std::function<bool()>& done, int frames = 200);

@@ -37,13 +37,16 @@ void stopPrivateDisplay()
 // $DISPLAY instead, to watch the tests on a real screen.
 void usePrivateDisplay()
 {
+    if (privateServer > 0) return;
     const char* mode = std::getenv("VARNOCLE_TEST_DISPLAY");
     if (mode != nullptr && std::string(mode) == "shared") return;
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
+    // -noreset: a test may change the screen's modes before its window opens,
+    // with no client connected in between.
     const char* argv[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", screenGeometry.c_str(),
-                          "-nolisten", "tcp",        nullptr};
+                          "-nolisten", "tcp",        "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -70,6 +73,11 @@ void usePrivateDisplay()
 void useTestScreen(int width, int height)
 {
     screenGeometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+}
+
+void startTestDisplay()
+{
+    usePrivateDisplay();
 }
 
 namespace {

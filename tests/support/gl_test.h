@@ -13,6 +13,10 @@
 // unless told); has no effect on a shared display.
 void useTestScreen(int width, int height);
 
+// Starts the private X screen now, before any window: for tests that start a
+// window manager first. openTestWindow does it otherwise.
+void startTestDisplay();
+
 // Opens the 1024 x 768 game window once per test process, loads the extensions,
 // applies the game's fixed GL state and removes the frame cap.
 void openTestWindow();
