@@ -189,7 +189,7 @@ bool FullScreen()
 
 void SetFullScreen(bool on)
 {
-    if (on != fullScreen) toggleFullScreen(platformWindow());
+    if (on != FullScreen()) toggleFullScreen(platformWindow());
 }
 
 void presentFrame(SDL_Window* window)
