@@ -66,8 +66,9 @@ const Crash CRASHES[] = {
                : "double free detected.*\\*\\*\\* crash: SIGABRT.*freeTwice.*crashThrough"},
     // The report of a thread shows the thread's own stack, from the function it ran.
     {"another thread", writeThroughNullPointerOnAnotherThread,
-     SANITIZED ? "AddressSanitizer: SEGV on unknown address.*T1.*writeThroughNullPointer"
-               : "\\*\\*\\* crash: SIGSEGV [^\n]*, on thread [0-9]+ \\([^,)]*\\)\\. Its stack.*writeThroughNullPointer"},
+     SANITIZED
+         ? "AddressSanitizer: SEGV on unknown address.*T1.*writeThroughNullPointer"
+         : "\\*\\*\\* crash: SIGSEGV [^\n]*, on thread [0-9]+ \\([^,)]*\\)\\. Its stack.*writeThroughNullPointer"},
 };
 
 TEST(CrashReport, ACrashingTestPrintsTheStackItDiedOn)

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,8 @@ namespace {
 
 constexpr int MAX_FRAMES = 100;
 
-char addr2line[512];            // its full path, or empty when there is none
-char alternateStack[1 << 16];   // for a main thread that died of running out of stack
+char addr2line[512];           // its full path, or empty when there is none
+char alternateStack[1 << 16];  // for a main thread that died of running out of stack
 std::atomic<bool> reporting{false};
 
 // Async-signal-safe output: write(2) and hand-made numbers.
@@ -122,18 +123,17 @@ bool symbolise(const char* file, std::uintptr_t address)
     if (addr2line[0] == '\0') return false;
     char where[2 * sizeof address + 3];
     formatHex(address, where);
-    char* argv[] = {addr2line, const_cast<char*>("-C"), const_cast<char*>("-f"), const_cast<char*>("-i"),
-                    const_cast<char*>("-p"), const_cast<char*>("-e"), const_cast<char*>(file), where, nullptr};
+    const char* argv[] = {addr2line, "-C", "-f", "-i", "-p", "-e", file, where, nullptr};
     const pid_t child = vfork();
     if (child == 0) {
         dup2(STDERR_FILENO, STDOUT_FILENO);  // the report goes where the test's errors go
-        execve(addr2line, argv, environ);
+        execve(addr2line, const_cast<char* const*>(argv), environ);
         _exit(127);
     }
     if (child < 0) return false;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-    }
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -157,7 +157,7 @@ void reportCrash(int number, siginfo_t* info, void*)
     say(" (");
     say(threadName);
     say(getpid() == static_cast<pid_t>(syscall(SYS_gettid)) ? ", the main thread" : "");
-    say("). Its stack, innermost first:\n");
+    say("). Its stack, innermost first (in a library without symbols, the nearest exported name):\n");
 
     void* frames[MAX_FRAMES];
     const int count = backtrace(frames, MAX_FRAMES);

@@ -1,6 +1,9 @@
 # What the shell tests of the real game binary share; sourced, not run.
 
 failures=0
+# SDL asks the session bus about the screen saver and input methods; with no bus
+# named, every start of the game on a new display would start a bus daemon too.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Starts an X server of our own with a screen of the given size (WxHxD) and any

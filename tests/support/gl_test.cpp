@@ -62,6 +62,10 @@ void usePrivateDisplay()
         return;
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    // SDL asks the session bus about the screen saver and input methods. With
+    // no bus named, the D-Bus library starts a bus daemon for every new display,
+    // which costs a test more than its drawing; nothing tested goes through it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     std::atexit(stopPrivateDisplay);
 }
 
