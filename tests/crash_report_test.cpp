@@ -5,6 +5,7 @@
 // the heap errors they find; those must name the functions just the same.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -17,11 +18,13 @@ namespace {
     std::abort();
 }
 
-int* volatile nowhere = nullptr;
+// Not null: the undefined-behaviour sanitizer would report a null pointer
+// before the fault, and the address sanitizer's report of the fault is wanted.
+volatile std::uintptr_t unmapped = 16;
 
-[[gnu::noinline]] void writeThroughNullPointer()
+[[gnu::noinline]] void writeThroughBadPointer()
 {
-    *nowhere = 1;
+    *reinterpret_cast<int*>(unmapped) = 1;
 }
 
 [[gnu::noinline]] void freeTwice()
@@ -32,9 +35,9 @@ int* volatile nowhere = nullptr;
     asm volatile("");  // keeps the free from being a tail call that leaves no frame of ours
 }
 
-[[gnu::noinline]] void writeThroughNullPointerOnAnotherThread()
+[[gnu::noinline]] void writeThroughBadPointerOnAnotherThread()
 {
-    std::thread(writeThroughNullPointer).join();
+    std::thread(writeThroughBadPointer).join();
 }
 
 [[gnu::noinline]] void crashThrough(void (*crash)())
@@ -56,19 +59,20 @@ constexpr bool SANITIZED = false;
 #endif
 
 const Crash CRASHES[] = {
-    {"abort", abortOnPurpose, "\\*\\*\\* crash: SIGABRT.*abortOnPurpose.*crashThrough"},
-    {"null pointer", writeThroughNullPointer,
-     SANITIZED ? "AddressSanitizer: SEGV on unknown address.*writeThroughNullPointer.*crashThrough"
-               : "\\*\\*\\* crash: SIGSEGV \\(a bad memory access\\) at address 0x0, on thread [0-9]+ "
-                 "\\([^)]*, the main thread\\).*writeThroughNullPointer.*crashThrough"},
+    {"abort", abortOnPurpose,
+     SANITIZED ? "AddressSanitizer: ABRT on unknown address.*abortOnPurpose.*crashThrough"
+               : "\\*\\*\\* crash: SIGABRT.*abortOnPurpose.*crashThrough"},
+    {"bad pointer", writeThroughBadPointer,
+     SANITIZED ? "AddressSanitizer: SEGV on unknown address.*writeThroughBadPointer.*crashThrough"
+               : "\\*\\*\\* crash: SIGSEGV \\(a bad memory access\\) at address 0x10, on thread [0-9]+ "
+                 "\\([^)]*, the main thread\\).*writeThroughBadPointer.*crashThrough"},
     {"double free", freeTwice,
      SANITIZED ? "AddressSanitizer: attempting double-free.*freeTwice.*crashThrough"
                : "double free detected.*\\*\\*\\* crash: SIGABRT.*freeTwice.*crashThrough"},
     // The report of a thread shows the thread's own stack, from the function it ran.
-    {"another thread", writeThroughNullPointerOnAnotherThread,
-     SANITIZED
-         ? "AddressSanitizer: SEGV on unknown address.*T1.*writeThroughNullPointer"
-         : "\\*\\*\\* crash: SIGSEGV [^\n]*, on thread [0-9]+ \\([^,)]*\\)\\. Its stack.*writeThroughNullPointer"},
+    {"another thread", writeThroughBadPointerOnAnotherThread,
+     SANITIZED ? "AddressSanitizer: SEGV on unknown address.*T1.*writeThroughBadPointer"
+               : "\\*\\*\\* crash: SIGSEGV [^\n]*, on thread [0-9]+ \\([^,)]*\\)\\. Its stack.*writeThroughBadPointer"},
 };
 
 TEST(CrashReport, ACrashingTestPrintsTheStackItDiedOn)

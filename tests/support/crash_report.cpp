@@ -9,8 +9,8 @@
 // and it runs addr2line (binutils, there wherever the compiler is) through
 // vfork, which takes none of the locks fork's handlers take.
 //
-// Handlers already installed are kept: the sanitizers install their own for
-// the signals they handle, and their reports say more than this one.
+// Handlers already installed are kept: in the sanitizer build the sanitizers
+// handle all five signals, and their reports say more than this one.
 #include <dlfcn.h>
 #include <elf.h>
 #include <execinfo.h>
