@@ -596,7 +596,14 @@ TEST_F(AssetTool, AFullDiskLeavesTheFolderAsItWas)
 
     if (unshare(CLONE_NEWNS) != 0)
         GTEST_SKIP() << "cannot make a mount namespace to mount a small tmpfs in: " << std::strerror(errno);
-    ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    // Mounts made here must not spread to the namespace this one was copied
+    // from. Where / is no mount point (a chroot into a plain folder) it cannot
+    // be made private, and the tmpfs could outlive the test.
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        const int why = errno;
+        GTEST_SKIP() << "cannot keep a mount private to this test (making / private: " << std::strerror(why)
+                     << (why == EINVAL ? "; / is not a mount point" : "") << ")";
+    }
     const fs::path small = scratch / "small";
     fs::create_directory(small);
     const std::string size = "size=" + std::to_string((setBytes + setBytes / 2) / 4096 * 4096);

@@ -55,21 +55,27 @@ run_tests() {
     configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOCLE_SANITIZE=ON -DVARNOCLE_TESTS=ON \
         -DVARNOCLE_BENCH=OFF
     # The sanitizer build's soak is the longest test by far and keeps one core
-    # busy for minutes: build that suite first and start it in the background,
-    # then build and run the Release suite beside it. Every test that draws
-    # starts an X server of its own (Xvfb), so no display is needed and the
-    # tests can run side by side.
-    cmake --build build-sanitize -j "$(nproc)"
-    local log=build-sanitize/ctest.log
-    ctest --test-dir build-sanitize --output-on-failure -j 2 >"$log" 2>&1 &
-    local sanitize=$!
+    # busy for minutes: build its program first and start it at once, then build
+    # the rest and run the other sanitizer tests and the Release suite beside it.
+    # Every test that draws starts an X server of its own (Xvfb), so no display
+    # is needed and the tests can run side by side.
+    local soak_log=build-sanitize/soak.log rest_log=build-sanitize/ctest.log
+    cmake --build build-sanitize -j "$(nproc)" --target varnocle_soak_test
+    ctest --test-dir build-sanitize -V -R '^soak$' >"$soak_log" 2>&1 &
+    local soak=$!
     local status=0
+    cmake --build build-sanitize -j "$(nproc)" || status=1
+    ctest --test-dir build-sanitize --output-on-failure -j 2 -E '^soak$' >"$rest_log" 2>&1 &
+    local sanitize=$!
     cmake --build build -j "$(nproc)" && echo "== Release build" && ctest --test-dir build --output-on-failure -j 2 ||
         status=1
     wait "$sanitize" || status=1
     echo "== Sanitizer build (address, undefined behaviour, leaks)"
-    cat "$log"
-    grep -h '^soak:' build/Testing/Temporary/LastTest.log build-sanitize/Testing/Temporary/LastTest.log || true
+    cat "$rest_log"
+    wait "$soak" || status=1
+    echo "== Sanitizer build's soak"
+    cat "$soak_log"
+    grep -h '^[0-9]*: soak:\|^soak:' build/Testing/Temporary/LastTest.log "$soak_log" | sed 's/^[0-9]*: //' || true
     return $status
 }
 

@@ -30,9 +30,11 @@ const char* __lsan_default_options()
 // sometimes leaves the address sanitizer's record of dynamic TLS blocks with
 // a bogus range; the leak check at exit then crashes scanning it. The leak
 // check does not need that record.
+// An abort (a failed check in a library, std::terminate) or an illegal
+// instruction gets a report with its stack like any other fatal signal.
 const char* __asan_default_options()
 {
-    return "intercept_tls_get_addr=0";
+    return "intercept_tls_get_addr=0:handle_abort=1:handle_sigill=1";
 }
 
 const char* __ubsan_default_options()

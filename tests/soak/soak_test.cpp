@@ -11,6 +11,8 @@
 // 200,000 frames (an hour of play at 60 fps) in the sanitizer build and 20,000
 // in the release build by default; set VARNOCLE_SOAK_FRAMES to play longer, e.g.
 // VARNOCLE_SOAK_FRAMES=2000000 ctest --test-dir build-sanitize -R soak.
+// VARNOCLE_SOAK_FULL_FRAMES moves the switch to one-pixel drawing, so that a
+// short run under a slow checker (valgrind) can cross it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,12 @@ int soakFrames()
 {
     const char* frames = std::getenv("VARNOCLE_SOAK_FRAMES");
     return frames != nullptr ? std::max(1, std::atoi(frames)) : VARNOCLE_SOAK_DEFAULT_FRAMES;
+}
+
+int fullyDrawnFrames()
+{
+    const char* frames = std::getenv("VARNOCLE_SOAK_FULL_FRAMES");
+    return frames != nullptr ? std::max(0, std::atoi(frames)) : FULLY_DRAWN_FRAMES;
 }
 
 // How the scripted player plays for a while.
@@ -85,8 +93,9 @@ TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
     bool tracking = true;
     Seen seen;
     const int frames = soakFrames();
+    const int fullyDrawn = fullyDrawnFrames();
     for (int frame = 0; frame < frames; ++frame) {
-        if (frame == FULLY_DRAWN_FRAMES) drawOnlyOnePixel();
+        if (frame == fullyDrawn) drawOnlyOnePixel();
         const Mood mood = moodAt(frame);
 
         // The player: follows the ball most of the time; when casual, wanders off
@@ -151,7 +160,7 @@ TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
         "soak: %d frames (%d drawn in full): %d points, %d level-ups (highest level %d), %d game resets, "
         "%d paused frames, %d lightning frames, %d bonuses collected (patterns 0x%02x), longest rally %d hits, "
         "target %s its cap, clock %s\n",
-        frames, std::min(frames, FULLY_DRAWN_FRAMES), seen.points, seen.levelUps, seen.maxLevel, seen.gameResets,
+        frames, std::min(frames, fullyDrawn), seen.points, seen.levelUps, seen.maxLevel, seen.gameResets,
         seen.pausedFrames, seen.lightningFrames, seen.collections, seen.patternsCollected, seen.maxRally,
         seen.targetCapped ? "reached" : "did not reach", seen.clockWrapped ? "wrapped" : "did not wrap");
 

@@ -1,12 +1,16 @@
 # What the shell tests of the real game binary share; sourced, not run.
 
 failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # What these tests check on stderr is the game's own word on the display; on a
 # machine without a sound device every run would add "playing without sound"
 # to it. SDL's silent driver stands in, and e2e_sound.sh names its own per run.
 export SDL_AUDIODRIVER=dummy
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# SDL asks the session bus about the screen saver and input methods; with no bus
+# named, every start of the game on a new display would start a bus daemon too.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 # The game keeps the player's settings and records under the home folder: every
 # script plays in a home of its own, never in the machine's, and no script sees

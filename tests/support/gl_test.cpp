@@ -43,16 +43,19 @@ void usePrivateDisplay()
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    // -noreset: a test may change the screen's modes before its window opens,
-    // with no client connected in between.
-    const char* argv[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", screenGeometry.c_str(),
-                          "-nolisten", "tcp",        "-noreset", nullptr};
+    // The server is told to end when this process does, however it ends: a
+    // test that crashes leaves no X server behind. -noreset: a test may change
+    // the screen's modes before its window opens, with no client connected in
+    // between.
+    const char* argv[] = {"setpriv",    "--pdeathsig", "TERM",     "--",   "Xvfb",
+                          "-displayfd", fd.c_str(),    "-screen",  "0",    screenGeometry.c_str(),
+                          "-nolisten",  "tcp",         "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&privateServer, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    const int spawned = posix_spawnp(&privateServer, "setpriv", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string number;
@@ -65,6 +68,10 @@ void usePrivateDisplay()
         return;
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    // SDL asks the session bus about the screen saver and input methods. With
+    // no bus named, the D-Bus library starts a bus daemon for every new display,
+    // which costs a test more than its drawing; nothing tested goes through it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     std::atexit(stopPrivateDisplay);
 }
 
