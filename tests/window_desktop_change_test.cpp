@@ -155,9 +155,11 @@ TEST_P(DesktopChange, TheWindowFollowsTheScreenThroughModeChanges)
     EXPECT_EQ(gameWindowArea().w, 1024);
 
     setScreenMode(800, 600);
-    EXPECT_TRUE(runFramesUntil([] { return fitsTheScreen() && gameWindowArea().w <= 800; })) << fitsTheScreen();
+    EXPECT_TRUE(runFramesUntil([] { return fitsTheScreen() && gameWindowArea().w <= 800; }))
+        << fitsTheScreen().message() << " " << describe(gameWindowArea());
     setScreenMode(1920, 1200);
-    EXPECT_TRUE(runFramesUntil([] { return fitsTheScreen() && gameWindowArea().w == 1024; })) << fitsTheScreen();
+    EXPECT_TRUE(runFramesUntil([] { return fitsTheScreen() && gameWindowArea().w == 1024; }))
+        << fitsTheScreen().message() << " " << describe(gameWindowArea());
 
     typeKeys("F11");
     ASSERT_TRUE(runFramesUntil(coversTheScreen)) << describe(gameWindowArea());
@@ -165,9 +167,11 @@ TEST_P(DesktopChange, TheWindowFollowsTheScreenThroughModeChanges)
     EXPECT_TRUE(runFramesUntil(coversTheScreen)) << describe(gameWindowArea());
     EXPECT_TRUE(FullScreen());
     typeKeys("F11");
-    EXPECT_TRUE(runFramesUntil([] { return !FullScreen() && fitsTheScreen(); })) << fitsTheScreen();
+    EXPECT_TRUE(runFramesUntil([] { return !FullScreen() && fitsTheScreen(); }))
+        << fitsTheScreen().message() << " " << describe(gameWindowArea());
     setScreenMode(1920, 1200);
-    EXPECT_TRUE(runFramesUntil([] { return fitsTheScreen() && gameWindowArea().w == 1024; })) << fitsTheScreen();
+    EXPECT_TRUE(runFramesUntil([] { return fitsTheScreen() && gameWindowArea().w == 1024; }))
+        << fitsTheScreen().message() << " " << describe(gameWindowArea());
 }
 
 INSTANTIATE_TEST_SUITE_P(, DesktopChange, ::testing::Bool(), managerName);

@@ -394,6 +394,9 @@ void leaveFullScreen(SDL_Window* window)
     DesktopView back = seen;
     if (windowedKnown) back.frame = windowedFrame;
     const SDL_Rect target = windowedKnown && frameInside(back, windowed) ? windowed : fittedPlacement(back);
+    // The window now suits this desktop: a change after this, even one that
+    // comes while the manager still lets go, is judged against it.
+    judged = back;
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(window, 0);
     fullScreen = false;
     if (seen.managed) {
