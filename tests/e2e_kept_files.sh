@@ -37,6 +37,7 @@ log=$(mktemp)
 game_pid=$!
 if wait_for_window "$game_pid"; then
     wait_geometry 1280x1024 || fail "the game did not start in full screen: $geometry"
+    [ "$(xdotool getwindowname "$window")" = "Varnocle (muted)" ] || fail "the stored mute did not start the game muted"
     xdotool windowfocus --sync "$window"
     xdotool key F11
     wait_geometry 1024x768 || fail "F11 did not leave full screen: $geometry"

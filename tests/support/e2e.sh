@@ -45,12 +45,12 @@ start_xvfb() {
     done
 }
 
-# Waits up to a minute for a window titled Varnocle while the game (pid $1)
-# runs; sets window to it, or returns 1.
+# Waits up to a minute for the game's window while the game (pid $1) runs;
+# sets window to it, or returns 1. A muted game says so in its title.
 wait_for_window() {
     window=""
     for _ in $(seq 600); do
-        window=$(xdotool search --name '^Varnocle$' 2>/dev/null | head -n 1)
+        window=$(xdotool search --name '^Varnocle( \(muted\))?$' 2>/dev/null | head -n 1)
         [ -n "$window" ] && return 0
         kill -0 "$1" 2>/dev/null || return 1
         sleep 0.1
