@@ -77,6 +77,12 @@ class WaylandSession : public ::testing::Test {
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "wayland");
         // A new window has the focus once the compositor says so.
         ASSERT_TRUE(runFramesUntil(focused, 400)) << "the game window never got the keyboard focus";
+        // Play that began before the compositor gave the focus began paused,
+        // as it does for a player: P starts it.
+        if (game.paused) {
+            typeKey(KEY_CODE_P);
+            ASSERT_TRUE(runFramesUntil([] { return game.paused == 0; }, 400)) << "P did not start play";
+        }
     }
 };
 
