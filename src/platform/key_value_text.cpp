@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/quoted.h"
+
 namespace {
 
 bool blank(char c)
@@ -22,39 +24,14 @@ bool keyCharacter(char c)
            c == '.';
 }
 
-// The length of the valid UTF-8 sequence of two to four bytes at the start of
-// text, or 0.
-std::size_t utf8Length(std::string_view text)
-{
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length;
-    std::uint32_t codePoint, minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, codePoint = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, codePoint = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, codePoint = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0u) != 0x80u) return 0;
-        codePoint = codePoint << 6 | (next & 0x3Fu);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
-    return length;
-}
-
 bool looksLikeText(std::string_view text)
 {
     while (!text.empty()) {
         const auto byte = static_cast<unsigned char>(text[0]);
         std::size_t used = 1;
         if (byte >= 0x80) {
-            used = utf8Length(text);
+            std::uint32_t codePoint = 0;
+            used = decodeUtf8(text, codePoint);
             if (used == 0) return false;
         } else if ((byte < 0x20 && byte != '\n' && byte != '\t' && byte != '\r') || byte == 0x7F) {
             return false;

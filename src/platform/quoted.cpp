@@ -12,9 +12,17 @@ void appendByteEscape(std::string& out, unsigned char byte)
     out += escape;
 }
 
-// The length of the valid UTF-8 sequence at the start of text and its code
-// point, or 0 when text does not start with one (stray, overlong, surrogate or
-// out-of-range sequences).
+bool misleadingCodePoint(std::uint32_t c)
+{
+    return c <= 0x9F                         // C1 controls
+           || c == 0x200E || c == 0x200F     // direction marks
+           || c == 0x2028 || c == 0x2029     // line and paragraph separators
+           || (c >= 0x202A && c <= 0x202E)   // direction embeddings and overrides
+           || (c >= 0x2066 && c <= 0x2069);  // direction isolates
+}
+
+}  // namespace
+
 std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint)
 {
     const auto lead = static_cast<unsigned char>(text[0]);
@@ -38,17 +46,6 @@ std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint)
     if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
     return length;
 }
-
-bool misleadingCodePoint(std::uint32_t c)
-{
-    return c <= 0x9F                         // C1 controls
-           || c == 0x200E || c == 0x200F     // direction marks
-           || c == 0x2028 || c == 0x2029     // line and paragraph separators
-           || (c >= 0x202A && c <= 0x202E)   // direction embeddings and overrides
-           || (c >= 0x2066 && c <= 0x2069);  // direction isolates
-}
-
-}  // namespace
 
 std::string printableQuoted(std::string_view text)
 {

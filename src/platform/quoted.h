@@ -1,6 +1,8 @@
 // Paths and arguments as they can be shown inside one line of a message.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,3 +12,8 @@
 // for the Unicode line separators and direction controls, which could make a
 // message read other than it is. Valid printable UTF-8 is kept as it is.
 std::string printableQuoted(std::string_view text);
+
+// The length of the valid UTF-8 sequence at the start of text (not empty) and
+// its code point, or 0 when text does not start with one: a stray, overlong,
+// surrogate or out-of-range sequence.
+std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint);
