@@ -28,14 +28,7 @@ phase_seconds=8
 start_game() {
     env "$@" >/dev/null 2>"$work/err" &
     game_pid=$!
-    window=""
-    for _ in $(seq 600); do
-        window=$(xdotool search --name "$title" 2>/dev/null | head -n 1)
-        [ -n "$window" ] && return 0
-        kill -0 "$game_pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
+    wait_for_window "$game_pid" "$title"
 }
 
 # Sends Escape and waits for the game to end; sets status to its exit status, or "hung".

@@ -46,11 +46,13 @@ start_xvfb() {
 }
 
 # Waits up to a minute for the game's window while the game (pid $1) runs;
-# sets window to it, or returns 1. A muted game says so in its title.
+# sets window to it, or returns 1. A muted game says so in its title; $2, when
+# given, is the title (an extended regular expression) to wait for instead.
 wait_for_window() {
+    local title=${2:-'^Varnocle( \(muted\))?$'}
     window=""
     for _ in $(seq 600); do
-        window=$(xdotool search --name '^Varnocle( \(muted\))?$' 2>/dev/null | head -n 1)
+        window=$(xdotool search --name "$title" 2>/dev/null | head -n 1)
         [ -n "$window" ] && return 0
         kill -0 "$1" 2>/dev/null || return 1
         sleep 0.1
