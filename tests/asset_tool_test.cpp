@@ -29,6 +29,7 @@
 #include "assets/noise.h"
 #include "assets/normal_map.h"
 #include "platform/random.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -50,12 +51,6 @@ struct Started {
 
 // What stdout is for a run.
 enum class Stdout { Captured, Full, Closed };
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every entry of a folder, files with their bytes and folders marked as such:
 // two equal snapshots mean the folder is as it was.

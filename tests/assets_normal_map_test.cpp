@@ -12,13 +12,6 @@
 
 namespace {
 
-std::uint32_t imageWord(const ImageBuffer& image, int x, int y)
-{
-    const std::uint8_t* p = image.pixels.data() + static_cast<std::size_t>(y) * image.pitch + 4 * x;
-    return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
-           static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-}
-
 std::vector<float> flatHeights(float level)
 {
     std::vector<float> heights(1024 * 768 + 1024 + 1, 0.0f);

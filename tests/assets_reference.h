@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/noise.h"
+#include "platform/image_buffer.h"
 
 namespace reference {
 
@@ -77,3 +78,11 @@ inline std::uint32_t normalTexel(const std::vector<float>& heights, float px, fl
 }
 
 }  // namespace reference
+
+// The texel at (x, y) of an RGBA image as the word 0xAARRGGBB.
+inline std::uint32_t imageWord(const ImageBuffer& image, int x, int y)
+{
+    const std::uint8_t* p = image.pixels.data() + static_cast<std::size_t>(y) * image.pitch + 4 * x;
+    return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
+           static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+}

@@ -4,15 +4,9 @@
 #include <cstdint>
 
 #include "assets/glass_sprites.h"
+#include "assets_reference.h"
 
 namespace {
-
-std::uint32_t imageWord(const ImageBuffer& image, int x, int y)
-{
-    const std::uint8_t* p = image.pixels.data() + static_cast<std::size_t>(y) * image.pitch + 4 * x;
-    return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
-           static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-}
 
 // The lens texel written the long way, every named value a float stored before
 // it is used again and every power a call of pow; the generator has to agree

@@ -23,16 +23,11 @@
 #include "app/kept_files.h"
 #include "platform/saved_files.h"
 #include "platform/stderr_capture.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void plant(const fs::path& path, const std::string& bytes)
 {
@@ -49,7 +44,7 @@ std::string inQuotes(const std::string& path)
     return quoted;
 }
 
-void expectOneLine(const std::string& text)
+void expectOneGameLine(const std::string& text)
 {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
@@ -188,7 +183,7 @@ TEST_F(KeptFiles, UnknownKeysAreSaidOnceAndKeptInTheFile)
     BeginStderrCapture();
     EXPECT_EQ(loadSettings(settings, true), Kept::Read);
     const std::string said = EndStderrCapture();
-    expectOneLine(said);
+    expectOneGameLine(said);
     EXPECT_NE(said.find("settings': line 3: unknown key 'colour' ignored"), std::string::npos) << said;
     EXPECT_TRUE(settings.fullScreen);
     EXPECT_FALSE(fs::exists(pathOf(SavedFile::Settings).string() + ".damaged"));
@@ -290,7 +285,7 @@ TEST_F(KeptFiles, DamagedFilesGiveDefaultsOneLineAndAreKeptAside)
         const Kept kept = c.file == SavedFile::Settings ? loadSettings(settings, true) : loadRecords(records, true);
         const std::string said = EndStderrCapture();
         EXPECT_EQ(kept, Kept::Repaired);
-        expectOneLine(said);
+        expectOneGameLine(said);
         EXPECT_NE(said.find(inQuotes(path.string())), std::string::npos) << said;
         EXPECT_NE(said.find(c.fault), std::string::npos) << said;
         EXPECT_NE(said.find("kept as '" + path.string() + ".damaged'"), std::string::npos) << said;
@@ -349,7 +344,7 @@ TEST_F(KeptFiles, AnUnreadableFileIsKeptAsideAndGivesDefaults)
     if (WIFEXITED(status) && WEXITSTATUS(status) == 90) GTEST_SKIP() << "cannot become another user here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     const std::string said = slurp(err);
-    expectOneLine(said);
+    expectOneGameLine(said);
     EXPECT_NE(said.find(inQuotes(path.string()) + ": cannot be read (Permission denied);"), std::string::npos) << said;
     EXPECT_TRUE(fs::exists(path.string() + ".damaged"));
 }
@@ -491,7 +486,7 @@ TEST_F(KeptFiles, AFullOrReadOnlyDiskLeavesTheOldFileWhole)
     EXPECT_FALSE(saveRecords(bests, 1, 1, merged));
     EXPECT_FALSE(saveRecords(bests, 1, 1, merged));
     const std::string full = EndStderrCapture();
-    expectOneLine(full);
+    expectOneGameLine(full);
     EXPECT_NE(full.find("records': No space left on device; the records are not kept"), std::string::npos) << full;
     EXPECT_EQ(slurp(pathOf(SavedFile::Records)), before);
     EXPECT_FALSE(fs::exists(pathOf(SavedFile::Records).parent_path() / ".records.new"));

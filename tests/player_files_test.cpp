@@ -14,20 +14,11 @@
 #include "app/player_files.h"
 #include "platform/presentation.h"
 #include "platform/sound.h"
+#include "support/file_bytes.h"
 #include "support/game_setup.h"
 #include "support/input_events.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 TEST(PlayerFiles, TheGameStartsAsTheSettingsSayAndKeepsOnlyThePlayersChanges)
 {

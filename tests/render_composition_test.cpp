@@ -17,17 +17,10 @@
 #include "render/glass_shader.h"
 #include "render/scene_target.h"
 #include "support/gl_test.h"
-#include "support/scene_fill.h"
 #include "support/input_events.h"
+#include "support/scene_fill.h"
 
 namespace {
-
-GLint integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 // The normal-map texel the background map uses for a unit normal: x and y as
 // 2c - 1, 32 z in blue, opaque.
@@ -135,12 +128,12 @@ TEST_F(Composition, BeginScenePassClearsTheWindowAndDrawsTheBackdropIntoTheTarge
     glRectf(0.0f, 0.0f, 1024.0f, 768.0f);
 
     beginScenePass();
-    EXPECT_EQ(static_cast<GLuint>(integer(GL_FRAMEBUFFER_BINDING_EXT)), sceneTarget.sceneFramebuffer);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
-    EXPECT_EQ(integer(GL_BLEND_SRC), GL_SRC_COLOR);
-    EXPECT_EQ(integer(GL_BLEND_DST), GL_SRC_COLOR);
+    EXPECT_EQ(static_cast<GLuint>(glInteger(GL_FRAMEBUFFER_BINDING_EXT)), sceneTarget.sceneFramebuffer);
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(glInteger(GL_BLEND_SRC), GL_SRC_COLOR);
+    EXPECT_EQ(glInteger(GL_BLEND_DST), GL_SRC_COLOR);
 
     expectNear(scenePixel(0, 0), 0, 64, 10, 2, "gradient");
     expectNear(scenePixel(64, 0), 0, 32, 4, 2, "bar");
@@ -161,7 +154,7 @@ TEST_P(BallAlpha, FadesInDuringTheServe)
 {
     game.serveCountdown = GetParam().serveCountdown;
     drawScene();
-    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
     EXPECT_NEAR(scenePixel(700, 250)[0], GetParam().red, 1);
     // Half-size serveCountdown: its right edge is at 700 + serveCountdown.
     EXPECT_NEAR(scenePixel(699 + GetParam().serveCountdown, 250)[0], GetParam().red, 1);
@@ -201,15 +194,15 @@ TEST_F(Composition, GlassPassesShowTheSceneUprightAndEndInTheGlassProgram)
     expectNear(readPixel(700, 250), 255, 255, 255, 0, "ball");
     EXPECT_EQ(readPixel(123, 467)[0], 0);
 
-    EXPECT_EQ(static_cast<GLuint>(integer(GL_CURRENT_PROGRAM)), glassProgram);
-    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
-    EXPECT_EQ(static_cast<GLuint>(integer(GL_TEXTURE_BINDING_2D)), sceneTarget.sceneTexture);
+    EXPECT_EQ(static_cast<GLuint>(glInteger(GL_CURRENT_PROGRAM)), glassProgram);
+    EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_EQ(static_cast<GLuint>(glInteger(GL_TEXTURE_BINDING_2D)), sceneTarget.sceneTexture);
     glActiveTexture(GL_TEXTURE0);
-    EXPECT_EQ(static_cast<GLuint>(integer(GL_TEXTURE_BINDING_2D)), backgroundNormalTexture);
+    EXPECT_EQ(static_cast<GLuint>(glInteger(GL_TEXTURE_BINDING_2D)), backgroundNormalTexture);
     glActiveTexture(GL_TEXTURE1);
 
     endGlassComposition();
-    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
     std::array<float, 4> colour{};
     glGetFloatv(GL_CURRENT_COLOR, colour.data());
     EXPECT_EQ(colour, (std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}));

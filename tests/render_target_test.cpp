@@ -10,13 +10,6 @@ namespace {
 
 using SceneTargetTest = GLTest;
 
-GLint integer(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 // Draws a small square whose four corners all carry texture coordinate
 // (s, 0.5), so every pixel of it is the texture's value at that one point,
 // and returns that value's red.
@@ -43,9 +36,9 @@ int redAt(GLuint texture, float s, int slot)
 TEST_F(SceneTargetTest, CreationLeavesTheWindowBoundAndACompleteTarget)
 {
     const SceneTarget target = createSceneTarget();
-    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING_EXT), 0);
-    EXPECT_EQ(integer(GL_RENDERBUFFER_BINDING_EXT), 0);
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    EXPECT_EQ(glInteger(GL_RENDERBUFFER_BINDING_EXT), 0);
+    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), 0);
 
     glBindTexture(GL_TEXTURE_2D, target.sceneTexture);
     GLint width = 0, height = 0, format = 0;
@@ -66,7 +59,7 @@ TEST_F(SceneTargetTest, CreationLeavesTheWindowBoundAndACompleteTarget)
     EXPECT_FALSE(glIsTexture(target.sceneTexture));
     EXPECT_FALSE(glIsRenderbufferEXT(target.sceneDepthBuffer));
     EXPECT_FALSE(glIsFramebufferEXT(target.sceneFramebuffer));
-    EXPECT_EQ(integer(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
 }
 
 // Drawing in pixel space into the target lands where the glass shader looks
@@ -92,7 +85,7 @@ TEST_F(SceneTargetTest, SceneIsMirroredPastTheEdgeAndProceduralTexturesRepeat)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 64; ++x) WritePixel(image, x, y, 0xFF000000u | static_cast<std::uint32_t>(4 * x) << 16);
     const GLuint procedural = uploadTexture(image);
-    EXPECT_EQ(static_cast<GLuint>(integer(GL_TEXTURE_BINDING_2D)), procedural);
+    EXPECT_EQ(static_cast<GLuint>(glInteger(GL_TEXTURE_BINDING_2D)), procedural);
 
     const int scene09 = redAt(target.sceneTexture, 0.9f, 0);
     const int scene11 = redAt(target.sceneTexture, 1.1f, 1);

@@ -22,16 +22,6 @@
 
 namespace {
 
-std::string describe(const SDL_Rect& r)
-{
-    return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
-}
-
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
-{
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
 SDL_Rect gameWindowArea()
 {
     return windowOnScreen(gameXWindow());

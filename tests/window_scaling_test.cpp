@@ -28,16 +28,6 @@ namespace {
 constexpr int FRAME_W = 1024;
 constexpr int FRAME_H = 768;
 
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
-{
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
-std::string describe(const SDL_Rect& r)
-{
-    return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
-}
-
 // The frame as drawn, RGB, rows top to bottom.
 std::vector<std::uint8_t> drawnFrame()
 {

@@ -23,7 +23,16 @@ int pointerY = 0;                  // in frame pixels
 // than the frame's.
 int pointerWindowX = 0;
 int pointerWindowY = 0;
+// Whether the pointer is still where it was last reported: a window that moves
+// or changes size moves the window's pixels under a pointer that stays put,
+// and no motion says so.
+bool pointerPlaceKnown = false;
 bool closeRequested = false;
+// Whether the window has the focus, as the server last answered within this
+// frame: -1 until asked. A frame asks before it plays and again before it
+// holds the pointer; one answer serves both. The frame being shown, and any
+// window event, make the next question go to the server again.
+int focusAnswer = -1;
 
 // The game's key codes: letters by their upper-case code, digits by theirs.
 int keyCodeFor(SDL_Keycode sym)
@@ -71,6 +80,10 @@ int buttonFor(Uint8 sdlButton)
 
 void handleEvent(const SDL_Event& event)
 {
+    if (event.type == SDL_WINDOWEVENT || event.type == SDL_DISPLAYEVENT) {
+        focusAnswer = -1;
+        pointerPlaceKnown = false;
+    }
     switch (event.type) {
     case SDL_QUIT:
         // SDL says a lost compositor the way it says a close request.
@@ -117,6 +130,7 @@ void handleEvent(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         pointerWindowX = event.motion.x;
         pointerWindowY = event.motion.y;
+        pointerPlaceKnown = true;
         pointerY = frameYFromWindow(event.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -134,7 +148,18 @@ void handleEvent(const SDL_Event& event)
     }
 }
 
+bool hasInputFocus(SDL_Window* window)
+{
+    if (focusAnswer < 0) focusAnswer = windowHasInputFocus(window) ? 1 : 0;
+    return focusAnswer == 1;
+}
+
 }  // namespace
+
+void forgetInputFocus()
+{
+    focusAnswer = -1;
+}
 
 void PumpInputEvents()
 {
@@ -148,6 +173,8 @@ void ResetInputState()
     keyHeld.fill(false);
     keyHits.fill(0);
     buttonHeld.fill(false);
+    focusAnswer = -1;
+    pointerPlaceKnown = false;
 }
 
 int KeyHit(int key)
@@ -186,7 +213,7 @@ bool WindowOutOfPlay()
     if (window == nullptr) return true;
     // Whatever the window system just reported about the window counts now.
     followDesktop(window);
-    return !windowHasInputFocus(window) || !windowInView(window);
+    return !hasInputFocus(window) || !windowInView(window);
 }
 
 void WaitWhileOutOfPlay()
@@ -195,7 +222,8 @@ void WaitWhileOutOfPlay()
     if (window == nullptr) return;
     while (!closeRequested && !QuitSignalReceived()) {
         followDesktop(window);
-        if (windowHasInputFocus(window) && windowInView(window)) return;
+        forgetInputFocus();
+        if (hasInputFocus(window) && windowInView(window)) return;
         // A quarter of a second at most: a quit signal wakes nobody.
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 250) == 0) continue;
@@ -210,7 +238,7 @@ void MoveMouse(int x, int y)
 {
     SDL_Window* window = platformWindow();
     // The pointer is the focused application's: never take it from another.
-    if (window == nullptr || !windowHasInputFocus(window)) return;
+    if (window == nullptr || !hasInputFocus(window)) return;
     // Wayland moves no pointer: SDL holds it by locking it where it is, and a
     // lock taken while the pointer is outside the window would hold it there,
     // out of the game's reach. Only once it has come over the window.
@@ -219,6 +247,9 @@ void MoveMouse(int x, int y)
     // one it is on, so holding it in place never nudges it.
     const int windowX = frameXFromWindow(pointerWindowX) == x ? pointerWindowX : windowXFromFrame(x);
     const int windowY = frameYFromWindow(pointerWindowY) == y ? pointerWindowY : windowYFromFrame(y);
+    // A pointer already there stays without a word to the X server: a warp is
+    // two round trips to it, and holding the pointer happens every frame.
+    if (pointerPlaceKnown && windowX == pointerWindowX && windowY == pointerWindowY && x11WindowKnown(window)) return;
     SDL_WarpMouseInWindow(window, windowX, windowY);
 }
 

@@ -196,6 +196,7 @@ void presentFrame(SDL_Window* window)
 {
     if (scaled && frameFramebuffer != 0) drawFrameScaled(window);
     SDL_GL_SwapWindow(window);
+    forgetInputFocus();
     followDesktop(window);
     // The window changes size only between frames as far as drawing goes: the
     // next frame starts on the target that suits its size now.

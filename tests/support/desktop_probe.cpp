@@ -57,6 +57,16 @@ unsigned long gameXWindow()
     return info.info.x11.window;
 }
 
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+std::string describe(const SDL_Rect& r)
+{
+    return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+}
+
 SDL_Rect windowOnScreen(unsigned long xwindow)
 {
     Display* display = client();

@@ -17,6 +17,10 @@ unsigned long gameXWindow();
 // Where a window lies on the screen, in screen pixels.
 SDL_Rect windowOnScreen(unsigned long xwindow);
 
+// Whether two rectangles are the same, and one as WxH+X+Y for a message.
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b);
+std::string describe(const SDL_Rect& r);
+
 // The screen's size.
 SDL_Point screenSize();
 

@@ -152,6 +152,13 @@ void drawEveryPixel()
     glDisable(GL_SCISSOR_TEST);
 }
 
+GLint glInteger(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 void expectNoGLError(const char* where)
 {
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())

@@ -45,6 +45,9 @@ void drawEveryPixel();
 // Every GL error raised since the last call, as a failed expectation.
 void expectNoGLError(const char* where);
 
+// A piece of GL state that glGetIntegerv reads; -1 if it wrote nothing.
+GLint glInteger(GLenum name);
+
 // Fixture: window open, game state reset to its starting values, window cleared
 // to transparent black with the window's framebuffer bound and program 0 in use.
 class GLTest : public ::testing::Test {
