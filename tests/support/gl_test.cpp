@@ -13,6 +13,7 @@
 
 #include "app/game_state.h"
 #include "app/startup.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/window.h"
@@ -91,7 +92,16 @@ namespace {
 
 void openWindow(bool checkDriver)
 {
-    if (GraphicsOpen()) return;
+    if (GraphicsOpen()) {
+        // A later test of the same process: nothing of the test before reaches
+        // it, not its input filter, its driven clock, nor the keys, buttons and
+        // events it left behind.
+        SDL_SetEventFilter(nullptr, nullptr);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ResetInputState();
+        ReleaseClock();
+        return;
+    }
     usePrivateDisplay();
     SetAppTitle("Varnocle tests");
     OpenGraphics(1024, 768, 0, 60, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER);
