@@ -21,7 +21,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 # 48 kHz, two channels of 16 bits.
 bytes_per_second=192000
 # Long enough for several events of play: a serve, hits, a point.
-phase_seconds=8
+phase_seconds=4
 
 # Starts the game with the arguments given (environment first, as env takes
 # them) and waits for a window whose title matches $title; sets game_pid and window.

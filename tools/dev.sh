@@ -9,27 +9,37 @@ cd "$(dirname "$0")/.."
 # What building and running the game takes.
 PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libgl-dev libx11-dev libwayland-dev zlib1g-dev
                libpng-dev libgl1-mesa-dri libegl-mesa0 libdecor-0-plugin-1-cairo console-setup-linux)
-# What the tests, the benchmarks and the package check take on top of that.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool dpkg-dev file
-               desktop-file-utils strace sway grim libxkbcommon-dev x11-utils x11-xserver-utils openbox xwayland
-               dbus-daemon)
+# What building the tests and the benchmarks takes on top of that.
+TEST_BUILD_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxkbcommon-dev)
+# What running the tests and the package check takes: X servers, window
+# managers, a compositor and the tools that drive them.
+TEST_RUN_PACKAGES=(xvfb xauth xdotool dpkg-dev file desktop-file-utils strace sway grim x11-utils
+                   x11-xserver-utils openbox xwayland dbus-daemon)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
         echo "dev.sh: need root to run: $*" >&2; return 1; fi
 }
 
+# Installs what is missing of: play (the game), build (the game, the tests and
+# the benchmarks), run (what the tests run), or everything.
 deps() {
-    local wanted=("${PLAY_PACKAGES[@]}") missing=()
-    [ "${1:-}" = play ] || wanted+=("${TEST_PACKAGES[@]}")
+    local wanted=() missing=()
+    case "${1:-}" in
+        play) wanted=("${PLAY_PACKAGES[@]}") ;;
+        build) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}") ;;
+        run) wanted=("${TEST_RUN_PACKAGES[@]}") ;;
+        *) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${TEST_RUN_PACKAGES[@]}") ;;
+    esac
     for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "dev.sh: installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get install -y -q --no-install-recommends "${missing[@]}" ||
-        { as_root apt-get update -q && as_root apt-get install -y -q --no-install-recommends "${missing[@]}"; }
+    local get=(apt-get -o DPkg::Lock::Timeout=300)
+    as_root "${get[@]}" install -y -q --no-install-recommends "${missing[@]}" ||
+        { as_root "${get[@]}" update -q && as_root "${get[@]}" install -y -q --no-install-recommends "${missing[@]}"; }
 }
 
 configure() {
@@ -61,6 +71,12 @@ run_tests() {
     # is needed and the tests can run side by side.
     local soak_log=build-sanitize/soak.log rest_log=build-sanitize/ctest.log
     cmake --build build-sanitize -j "$(nproc)" --target varnocle_soak_test
+    # What the tests run (X servers, window managers) has been installing
+    # meanwhile; they need it from here on.
+    if [ -n "${installing:-}" ]; then
+        wait "$installing" || { cat "$install_log"; echo "dev.sh: installing the test packages failed" >&2; return 1; }
+        cat "$install_log"
+    fi
     ctest --test-dir build-sanitize -V -R '^soak$' >"$soak_log" 2>&1 &
     local soak=$!
     local status=0
@@ -83,6 +99,13 @@ case "${1:-}" in
     deps) shift; deps "$@" ;;
     build) shift; deps; build "$@" ;;
     play) deps play; play ;;
-    test) deps; run_tests ;;
+    test)
+        # Building needs only the compilers and the libraries: what the tests
+        # run installs beside the first builds.
+        deps build
+        install_log=$(mktemp)
+        deps run >"$install_log" 2>&1 &
+        installing=$!
+        run_tests ;;
     *) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -8,6 +8,12 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # to it. SDL's silent driver stands in, and e2e_sound.sh names its own per run.
 export SDL_AUDIODRIVER=dummy
 
+# llvmpipe draws on the game's own thread. The tests share the machine's cores
+# with the tests beside them: its raster threads would only take them from
+# those, and a game that is shown for a number of seconds costs the fewer
+# frames the slower it draws.
+export LP_NUM_THREADS=0
+
 # SDL asks the session bus about the screen saver and input methods; with no bus
 # named, every start of the game on a new display would start a bus daemon too.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
