@@ -41,7 +41,7 @@ quit_game() {
     kill -9 "$game_pid" 2>/dev/null; status=hung
 }
 
-size() { stat -c %s "$work/sound.raw"; }
+size() { stat -c %s "$work/sound.raw" 2>/dev/null || echo 0; }
 
 # The loudest sample of each 20 ms of the written sound from byte $1 to byte $2,
 # one figure a line.
@@ -109,7 +109,12 @@ fi
 rm -f "$work/sound.raw"
 title='^Varnocle \(muted\)$'
 if start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$game" --mute; then
-    sleep $phase_seconds
+    # The device opens once start-up has made the textures, which takes a
+    # while on a busy machine: listen until it has written that long.
+    for _ in $(seq 900); do
+        [ "$(size)" -gt $((bytes_per_second * phase_seconds)) ] && break
+        sleep 0.1
+    done
     quit_game
     [ "$status" = 0 ] || fail "--mute: exit status $status; stderr: $(cat "$work/err")"
     [ "$(size)" -gt $((bytes_per_second * 2)) ] || fail "--mute: the device wrote only $(size) bytes"

@@ -79,12 +79,15 @@ run_tests() {
     fi
     ctest --test-dir build-sanitize -V -R '^soak$' >"$soak_log" 2>&1 &
     local soak=$!
+    # Everything else gives way to the soak, which would otherwise be left
+    # running alone at the end on one core of two.
+    local after=(nice -n 10)
     local status=0
-    cmake --build build-sanitize -j "$(nproc)" || status=1
-    ctest --test-dir build-sanitize --output-on-failure -j 2 -E '^soak$' >"$rest_log" 2>&1 &
+    "${after[@]}" cmake --build build-sanitize -j "$(nproc)" || status=1
+    "${after[@]}" ctest --test-dir build-sanitize --output-on-failure -j 2 -E '^soak$' >"$rest_log" 2>&1 &
     local sanitize=$!
-    cmake --build build -j "$(nproc)" && echo "== Release build" && ctest --test-dir build --output-on-failure -j 2 ||
-        status=1
+    "${after[@]}" cmake --build build -j "$(nproc)" && echo "== Release build" &&
+        "${after[@]}" ctest --test-dir build --output-on-failure -j 2 || status=1
     wait "$sanitize" || status=1
     echo "== Sanitizer build (address, undefined behaviour, leaks)"
     cat "$rest_log"
