@@ -3,10 +3,12 @@
 // wrap, and a scripted player whose mood changes every few minutes of play.
 //
 // Every GL call of every frame is made on the real context and glGetError is read
-// after each frame, but past the first few thousand frames only one pixel is
+// after each frame, but past the first thousand frames only one pixel is
 // rasterised (the soak checks the game's state; the rendering tests check
-// pixels). The first stretch is drawn in full so the real fill path runs under
-// the sanitizers too.
+// pixels). The first stretch (start-up, serves, the first rallies and points) is
+// drawn in full so the real fill path runs under the sanitizers too; what the
+// game does is the same either way, and a frame drawn in full costs ten to
+// twenty one-pixel ones.
 //
 // 200,000 frames (an hour of play at 60 fps) in the sanitizer build and 20,000
 // in the release build by default; set VARNOCLE_SOAK_FRAMES to play longer, e.g.
@@ -33,7 +35,7 @@
 
 namespace {
 
-constexpr int FULLY_DRAWN_FRAMES = 3000;
+constexpr int FULLY_DRAWN_FRAMES = 1000;
 constexpr int FRAMES_PER_ROUND = 50000;  // about fourteen minutes of play: each mood in turn
 constexpr int PATTERNS = 7;
 
