@@ -41,10 +41,14 @@ if wait_for_window "$game_pid"; then
     xdotool windowfocus --sync "$window"
     xdotool key F11
     wait_geometry 1024x768 || fail "F11 did not leave full screen: $geometry"
-    # Three levels up with A, a frame or more apart.
-    for _ in 1 2 3; do xdotool key a; sleep 0.3; done
-    # Written as soon as a setting changes and a level is reached, before the game ends.
-    for _ in $(seq 50); do grep -qs "highest_level = 3" "$records" && break; sleep 0.1; done
+    # Three levels up with A. The records are written as soon as a level is
+    # reached, before the game ends: each press waits for its level there (a
+    # frame takes one A, and on a busy machine a frame may take longer than a
+    # hand between presses).
+    for level in 1 2 3; do
+        xdotool key a
+        for _ in $(seq 100); do grep -qs "^highest_level = $level$" "$records" && break; sleep 0.1; done
+    done
     grep -qs "^fullscreen = off$" "$settings" || fail "F11 was not kept while the game ran: $(cat "$settings")"
     xdotool key Escape
     for _ in $(seq 300); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done

@@ -23,10 +23,6 @@ int pointerY = 0;                  // in frame pixels
 // than the frame's.
 int pointerWindowX = 0;
 int pointerWindowY = 0;
-// Whether the pointer is still where it was last reported: a window that moves
-// or changes size moves the window's pixels under a pointer that stays put,
-// and no motion says so.
-bool pointerPlaceKnown = false;
 bool closeRequested = false;
 // Whether the window has the focus, as the server last answered within this
 // frame: -1 until asked. A frame asks before it plays and again before it
@@ -82,7 +78,6 @@ void handleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_WINDOWEVENT || event.type == SDL_DISPLAYEVENT) {
         focusAnswer = -1;
-        pointerPlaceKnown = false;
     }
     switch (event.type) {
     case SDL_QUIT:
@@ -130,7 +125,6 @@ void handleEvent(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         pointerWindowX = event.motion.x;
         pointerWindowY = event.motion.y;
-        pointerPlaceKnown = true;
         pointerY = frameYFromWindow(event.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -174,7 +168,6 @@ void ResetInputState()
     keyHits.fill(0);
     buttonHeld.fill(false);
     focusAnswer = -1;
-    pointerPlaceKnown = false;
 }
 
 int KeyHit(int key)
@@ -247,9 +240,6 @@ void MoveMouse(int x, int y)
     // one it is on, so holding it in place never nudges it.
     const int windowX = frameXFromWindow(pointerWindowX) == x ? pointerWindowX : windowXFromFrame(x);
     const int windowY = frameYFromWindow(pointerWindowY) == y ? pointerWindowY : windowYFromFrame(y);
-    // A pointer already there stays without a word to the X server: a warp is
-    // two round trips to it, and holding the pointer happens every frame.
-    if (pointerPlaceKnown && windowX == pointerWindowX && windowY == pointerWindowY && x11WindowKnown(window)) return;
     SDL_WarpMouseInWindow(window, windowX, windowY);
 }
 
