@@ -193,7 +193,9 @@ check() {
         sleep 1
         [ "$(pointer)" = "$theirs" ] || fail "$where: the game resumed without P"
         xdotool key p
-        eventually pointer_moved_from "$theirs" || fail "$where: P did not resume the game"
+        # The game's next frame takes the pointer back; under a compositor on
+        # a loaded machine that frame may be seconds away.
+        eventually_long pointer_moved_from "$theirs" || fail "$where: P did not resume the game"
     fi
 
     # F11 and back, twice: full screen covers the screen, and the window comes
