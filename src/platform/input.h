@@ -44,3 +44,8 @@ void ResetInputState();
 
 // Handles all pending window events without waiting.
 void PumpInputEvents();
+
+// Forgets whether the window has the focus, so that the next question goes to
+// the X server: the answer serves one frame, and presentation calls this as
+// each frame is shown.
+void forgetInputFocus();

@@ -8,7 +8,3 @@ SDL_Window* platformWindow();
 
 // Adds " (muted)" to the window's title, now and for a window opened later.
 void showMutedInTitle(bool muted);
-
-// Forgets whether the window has the focus, so that the next question goes to
-// the server; called as each frame is shown.
-void forgetInputFocus();
