@@ -22,6 +22,10 @@ namespace {
 constexpr int GLX_CREATE_CONTEXT = 3;
 constexpr int GLX_CREATE_NEW_CONTEXT = 24;
 constexpr int GLX_CREATE_CONTEXT_ATTRIBS_ARB = 34;
+// GLX's own errors for a drawable or window that is not there, counted from
+// the extension's first error code.
+constexpr int GLX_BAD_DRAWABLE = 2;
+constexpr int GLX_BAD_WINDOW = 12;
 
 Window gameWindow = 0;
 // The probe's connection, held until SDL has its own so that the server never
@@ -30,16 +34,21 @@ Display* probe = nullptr;
 // Major opcode and name of each extension the server offers, learnt while the
 // probe is connected: the error handler may not ask the server anything.
 std::vector<std::pair<int, std::string>> extensions;
+// The first error code of GLX, or 0 where the server has none.
+int glxFirstError = 0;
 
 void rememberExtensions(Display* display)
 {
     extensions.clear();
+    glxFirstError = 0;
     int count = 0;
     char** names = XListExtensions(display, &count);
     for (int i = 0; i < count; ++i) {
         int major = 0, firstEvent = 0, firstError = 0;
-        if (XQueryExtension(display, names[i], &major, &firstEvent, &firstError))
+        if (XQueryExtension(display, names[i], &major, &firstEvent, &firstError)) {
             extensions.emplace_back(major, names[i]);
+            if (std::strcmp(names[i], "GLX") == 0) glxFirstError = firstError;
+        }
     }
     if (names != nullptr) XFreeExtensionList(names);
 }
@@ -78,7 +87,13 @@ int onXError(Display* display, XErrorEvent* event)
 {
     const std::string error = errorName(display, event->error_code);
     const std::string request = requestName(display, event->request_code, event->minor_code);
-    const bool windowMissing = event->error_code == BadWindow || event->error_code == BadDrawable;
+    // Which request meets the destroyed window first is a race: one of Xlib's
+    // own (the picture put into it, its size asked for), or a swap that the
+    // OpenGL driver sends as a GLX request, which GLX refuses with its own error.
+    const int code = event->error_code;
+    const bool glxMissing =
+        glxFirstError != 0 && (code == glxFirstError + GLX_BAD_DRAWABLE || code == glxFirstError + GLX_BAD_WINDOW);
+    const bool windowMissing = code == BadWindow || code == BadDrawable || glxMissing;
     if (windowMissing && gameWindow != 0 && event->resourceid == gameWindow)
         FatalError("the game window was destroyed by another program (%s in %s)", error.c_str(), request.c_str());
     const std::string* extension = extensionName(event->request_code);
