@@ -47,7 +47,7 @@ size() { stat -c %s "$work/sound.raw" 2>/dev/null || echo 0; }
 # one figure a line.
 window_peaks() {
     local from=$(($1 / 4 * 4)) to=$(($2 / 4 * 4))
-    tail -c +$((from + 1)) "$work/sound.raw" | head -c $((to - from)) | od -An -v -td2 -w4 |
+    tail -c +$((from + 1)) "$work/sound.raw" 2>/dev/null | head -c $((to - from)) | od -An -v -td2 -w4 |
         awk '{ for (i = 1; i <= 2; i++) { v = $i < 0 ? -$i : $i; if (v > peak) peak = v } }
              NR % 960 == 0 { print peak; peak = 0 }'
 }
@@ -67,9 +67,21 @@ wait_for_sound() {
     return 1
 }
 
-# Playing, M, M again. The file lags the game by a buffer or two and the
-# disk driver's pace is not exact: each stretch is judged from a quarter of a
-# second after the key on.
+# Waits up to 30 seconds for the game's title to match $1: the title changes
+# in the frame that takes M, and a busy machine may take a while to get there.
+wait_for_title() {
+    for _ in $(seq 300); do
+        xdotool search --name "$1" >/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Playing, M, M again. The mute holds from the frame whose title says so; the
+# file lags that frame by a buffer or two and the fade, and the disk driver's
+# pace is not exact: the muted stretch is judged from a quarter of a second
+# after the title said muted until M is pressed again, and the unmuted one from
+# a quarter of a second after that press on.
 margin=$((bytes_per_second / 4))
 title='^Varnocle$'
 if start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$game"; then
@@ -77,25 +89,24 @@ if start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$game"; 
     # A slow machine may take a good while to reach the first serve.
     wait_for_sound 0 90 || fail "no sound was written while the ball was in play"
     sleep 2
-    muted_at=$(size)
+    playing_until=$(size)
     xdotool key m
-    sleep 0.5
-    xdotool search --name '^Varnocle \(muted\)$' >/dev/null || fail "M: the title does not say muted"
+    wait_for_title '^Varnocle \(muted\)$' || fail "M: the title does not say muted"
+    muted_at=$(size)
     sleep $phase_seconds
     unmuted_at=$(size)
     xdotool key m
-    sleep 0.5
-    xdotool search --name '^Varnocle$' >/dev/null || fail "M again: the title still says muted"
+    wait_for_title '^Varnocle$' || fail "M again: the title still says muted"
     wait_for_sound $((unmuted_at + margin)) 90
     end=$(size)
     quit_game
     [ "$status" = 0 ] || fail "Escape: exit status $status; stderr: $(cat "$work/err")"
     [ -s "$work/err" ] && fail "the game said something: $(cat "$work/err")"
 
-    playing=$(loud_windows 0 "$muted_at" 1000)
+    playing=$(loud_windows 0 "$playing_until" 1000)
     muted=$(loud_windows $((muted_at + margin)) "$unmuted_at" 0)
     again=$(loud_windows $((unmuted_at + margin)) "$end" 1000)
-    echo "sound: $((muted_at / bytes_per_second)) s playing ($playing loud windows of 20 ms)," \
+    echo "sound: $((playing_until / bytes_per_second)) s playing ($playing loud windows of 20 ms)," \
         "$(((unmuted_at - muted_at) / bytes_per_second)) s muted ($muted not silent)," \
         "$(((end - unmuted_at) / bytes_per_second)) s unmuted ($again loud)"
     [ "$playing" -gt 0 ] || fail "no sound was written while the ball was in play"
