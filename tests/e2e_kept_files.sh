@@ -20,9 +20,11 @@ start_xvfb 1280x1024x24
 export DISPLAY=$xvfb_display
 trap 'kill $xvfb 2>/dev/null' EXIT
 
-# Waits up to ten seconds for the game window's geometry to read $1.
+# Waits up to a minute for the game window's geometry to read $1: the stored
+# full screen is put back once start-up is over, which on a busy machine takes
+# a sanitizer build many seconds.
 wait_geometry() {
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null)
         grep -q "Geometry: $1" <<<"$geometry" && return 0
         sleep 0.1

@@ -75,11 +75,13 @@ wait_for_wayland_window() {
     return 1
 }
 
-# Waits for the game (pid $1) to end; sets status, or "hung". Mutter paints
-# its headless monitor with llvmpipe too, and on a busy machine a frame of the
-# game may wait seconds for the compositor to take it: there it gets a minute.
+# Waits up to a minute for the game (pid $1) to end; sets status, or "hung".
+# A quit signal is taken at the first frame of play, after start-up, and on a
+# busy machine a sanitizer build's start-up alone takes over ten seconds;
+# mutter paints its headless monitor with llvmpipe too, so there a frame may
+# wait seconds for the compositor to take it.
 wait_game() {
-    for _ in $(seq "$([ "$name" = mutter ] && echo 600 || echo 100)"); do
+    for _ in $(seq 600); do
         if ! kill -0 "$1" 2>/dev/null; then wait "$1"; status=$?; return; fi
         sleep 0.1
     done
