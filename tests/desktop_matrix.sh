@@ -102,8 +102,11 @@ eventually_long() {
     return 1
 }
 
+# Whether the pointer is at the paddle's x in the window where it is now: a
+# window manager may place the window after it first appears.
 at_paddle() {
     local x
+    client_area "$window"
     x=$(pointer | grep -oE 'x:[0-9]+' | tr -d x:)
     local d=$((x - cx - 100 * cw / 1024))
     [ "${d#-}" -le 1 ]
@@ -147,7 +150,6 @@ check() {
     fi
     # Start-up: the window appears at once; play begins once the textures are
     # made, with the pointer put at the paddle (x = 100 of the frame).
-    client_area "$window"
     # weston gives X clients no keyboard, and its Xwayland does not survive a
     # pointer warp: there only the placement and the close box are checked.
     local full=yes
