@@ -15,7 +15,7 @@
 namespace {
 constexpr int KEY_P = 'P';
 constexpr int KEY_M = 'M';
-}
+}  // namespace
 
 bool runFrame()
 {
@@ -59,11 +59,17 @@ bool runFrame()
     return true;
 }
 
+void waitBetweenFrames()
+{
+    watchForPlayerFiles();
+    // A paused game nobody is playing draws nothing until that changes. Only
+    // a paused one: the window may have left play since the frame looked, and
+    // a game that slept now would wake up unpaused when the player came back.
+    // The next frame pauses it first.
+    if (game.paused) WaitWhileOutOfPlay();
+}
+
 void runMainLoop()
 {
-    // A paused game nobody is playing draws nothing until that changes.
-    while (runFrame()) {
-        watchForPlayerFiles();
-        WaitWhileOutOfPlay();
-    }
+    while (runFrame()) waitBetweenFrames();
 }

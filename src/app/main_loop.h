@@ -6,5 +6,9 @@
 // request ends the game.
 bool runFrame();
 
+// What the loop does between two frames: keeps the player's files, and lets a
+// paused game whose window is out of play sleep until that changes.
+void waitBetweenFrames();
+
 // Runs frames until runFrame says stop.
 void runMainLoop();
