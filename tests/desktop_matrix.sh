@@ -124,8 +124,6 @@ near_place() {
     [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] && [ "$cw" = "$3" ] && [ "$ch" = "$4" ]
 }
 
-pointer_moved_from() { [ "$(pointer)" != "$1" ]; }
-
 # One desktop on one screen: the checks, then a line of figures.
 check() {
     local desktop=$1 geometry=$2 panel=$3 where="$1 $2${3:+ panel $3}"
@@ -186,18 +184,22 @@ check() {
         local theirs
         theirs=$(pointer)
         behind=$(cpu_share "$game_pid" 3)
-        [ "$(pointer)" = "$theirs" ] || fail "$where: the game took the pointer from the other window"
+        [ "$(pointer)" = "$theirs" ] || fail "$where: the game took the pointer from the other window ($theirs, then $(pointer))"
         # Back in the game: still paused, the pointer free, until P.
         desktop_focus "$window"
         eventually test "$(xdotool getwindowfocus)" = "$window" || fail "$where: the game got no focus back"
+        # A running game holds the pointer at its paddle's x; the player's hand
+        # puts it in the middle. (Under Xwayland the X pointer may also snap to
+        # where the compositor has its own, which is not the game's doing: only
+        # the paddle tells.)
         xdotool mousemove $((home_x + home_w / 2)) $((home_y + home_h / 2))
         theirs=$(pointer)
         sleep 1
-        [ "$(pointer)" = "$theirs" ] || fail "$where: the game resumed without P"
+        ! at_paddle || fail "$where: the game resumed without P (pointer $theirs, then $(pointer))"
         xdotool key p
         # The game's next frame takes the pointer back; under a compositor on
         # a loaded machine that frame may be seconds away.
-        eventually_long pointer_moved_from "$theirs" || fail "$where: P did not resume the game"
+        eventually_long at_paddle || fail "$where: P did not resume the game (pointer $theirs, then $(pointer))"
     fi
 
     # F11 and back, twice: full screen covers the screen, and the window comes
