@@ -13,6 +13,7 @@
 
 #include "app/game_state.h"
 #include "app/main_loop.h"
+#include "assets/progress.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/presentation.h"
@@ -151,6 +152,33 @@ TEST_F(SmallScreenTest, TheWindowFitsTheScreenAndShowsTheWholeFrame)
     EXPECT_TRUE(paddleFollowsPointerTo(area.x + 400, area.y, 0)) << game.playerPaddleY;
     EXPECT_TRUE(paddleFollowsPointerTo(area.x + 400, area.y + area.h - 1, FRAME_H - 1)) << game.playerPaddleY;
     EXPECT_TRUE(paddleFollowsPointerTo(area.x + 400, area.y + 300, 384)) << game.playerPaddleY;
+}
+
+// Start-up's progress frames come unpaced and by the thousand; scaled, not
+// every one reaches the window, but the next one shown holds all that was drawn.
+TEST_F(SmallScreenTest, ProgressFramesReachTheScreenWithAllDrawnSinceTheLastShown)
+{
+    // As start-up has it: no program, a cleared frame.
+    BindFrameFramebuffer();
+    glUseProgram(0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int x = 0; x < 300; ++x) showProgress("rendering background heightmap", static_cast<float>(x));
+    // A screen refresh later, the next progress frame is shown.
+    SDL_Delay(20);
+    showProgress("rendering background heightmap", 300.0f);
+
+    const std::vector<std::uint8_t> frame = drawnFrame();
+    auto whiteAround = [&](int x) {
+        for (int row = game.centerY - 1; row <= game.centerY + 1; ++row)
+            if (frame[(static_cast<std::size_t>(row) * FRAME_W + x) * 3] == 255) return true;
+        return false;
+    };
+    ASSERT_TRUE(whiteAround(299)) << "no progress line in the frame";
+    ASSERT_FALSE(whiteAround(400));
+    const SDL_Rect area = windowOnScreen(gameXWindow());
+    const std::vector<std::uint8_t> shown = screenPixels(SDL_Rect{0, 0, 800, 600});
+    EXPECT_LE(worstScalingError(frame, shown, 800, area), 2);
 }
 
 TEST_F(SmallScreenTest, PresentingScaledLeavesTheFrameStateAsItWas)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/input.h"
@@ -15,6 +16,10 @@ namespace {
 int frameWidth = 0;
 int frameHeight = 0;
 bool scaled = false;  // the frame goes to the off-screen framebuffer and is scaled on present
+
+// A screen refresh at 60 Hz, and when the last frame was scaled onto the window.
+constexpr std::chrono::steady_clock::duration UNPACED_SCALED_PERIOD = std::chrono::microseconds(16667);
+std::chrono::steady_clock::time_point lastScaledPresent{};
 
 // The off-screen frame, made the first time the window cannot show it as it is.
 GLuint frameFramebuffer = 0;
@@ -148,6 +153,21 @@ bool needsScaling(SDL_Window* window)
     return size.x != frameWidth || size.y != frameHeight;
 }
 
+// What follows every frame, shown or not: the focus is asked afresh, the
+// desktop followed, and the next frame starts on the target that suits the
+// window's size now (the window changes size only between frames as far as
+// drawing goes).
+void afterPresent(SDL_Window* window)
+{
+    forgetInputFocus();
+    followDesktop(window);
+    const bool scaleNext = needsScaling(window);
+    if (scaleNext != scaled && glBindFramebufferEXT != nullptr) {
+        scaled = scaleNext;
+        BindFrameFramebuffer();
+    }
+}
+
 }  // namespace
 
 void startPresentation(SDL_Window* window, int width, int height)
@@ -193,19 +213,26 @@ void SetFullScreen(bool on)
     if (on != FullScreen()) toggleFullScreen(platformWindow());
 }
 
-void presentFrame(SDL_Window* window)
+void presentFrame(SDL_Window* window, bool paced)
 {
-    if (scaled && frameFramebuffer != 0) drawFrameScaled(window);
-    SDL_GL_SwapWindow(window);
-    forgetInputFocus();
-    followDesktop(window);
-    // The window changes size only between frames as far as drawing goes: the
-    // next frame starts on the target that suits its size now.
-    const bool scaleNext = needsScaling(window);
-    if (scaleNext != scaled && glBindFramebufferEXT != nullptr) {
-        scaled = scaleNext;
-        BindFrameFramebuffer();
+    if (scaled && frameFramebuffer != 0) {
+        // Scaling is a pass over the whole window, and start-up's progress
+        // frames come unpaced by the thousand, far faster than a screen shows
+        // them: on a software renderer, scaling them all cost several times
+        // start-up's own work. Scaled, an unpaced frame reaches the window only
+        // once a screen refresh has passed since the last one shown; the frame
+        // itself is drawn whole all the same, and the next one shown holds
+        // everything drawn since.
+        const auto now = std::chrono::steady_clock::now();
+        if (!paced && now - lastScaledPresent < UNPACED_SCALED_PERIOD) {
+            afterPresent(window);
+            return;
+        }
+        lastScaledPresent = now;
+        drawFrameScaled(window);
     }
+    SDL_GL_SwapWindow(window);
+    afterPresent(window);
 }
 
 void toggleFullScreen(SDL_Window* window)

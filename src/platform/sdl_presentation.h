@@ -12,8 +12,10 @@ void stopPresentation();
 
 // Shows the frame: scales it onto the window if it was drawn off-screen,
 // swaps, follows the desktop (platform/window_placement.h), and picks the
-// target of the next frame for the window's current size.
-void presentFrame(SDL_Window* window);
+// target of the next frame for the window's current size. A frame that is not
+// paced (start-up's progress) and would be scaled is shown only if a screen
+// refresh has passed since the last one shown.
+void presentFrame(SDL_Window* window, bool paced);
 
 // Enters or leaves desktop full screen, from the state the window is in.
 void toggleFullScreen(SDL_Window* window);

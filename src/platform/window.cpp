@@ -275,7 +275,7 @@ void Flip(int sync)
         lastSwapInterval = interval;
     }
     CheckWaylandConnection();
-    presentFrame(window);
+    presentFrame(window, sync != 0);
     // Where the driver honours the interval, the swap has already waited for the
     // retrace and this finds the deadline passed. Where it does not (Xvfb, some
     // drivers), it keeps the game from burning a core and running too fast.
