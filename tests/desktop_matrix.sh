@@ -91,16 +91,16 @@ cpu_share() {
     awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.1f", 100 * t / hz / s}'
 }
 
-# Waits up to 5 s for a command to succeed.
+# Waits up to a minute for a command to succeed, running it afresh each time.
+# Window managers and the game answer late on a busy machine; what never
+# happens still fails, only later.
 eventually() {
-    for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-
-eventually_long() {
     for _ in $(seq 600); do "$@" && return 0; sleep 0.1; done
     return 1
 }
+
+# Whether the window $1 has the keyboard focus.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
 
 # Whether the pointer is at the paddle's x in the window where it is now: a
 # window manager may place the window after it first appears.
@@ -153,7 +153,7 @@ check() {
     local full=yes
     [ "$desktop" = weston-xwayland ] && full=""
     if [ -n "$full" ]; then
-        eventually_long at_paddle ||
+        eventually at_paddle ||
             fail "$where: play did not begin (pointer $(pointer), window ${cw}x${ch}+${cx}+${cy})"
     else
         sleep 8
@@ -170,7 +170,7 @@ check() {
         fail "$where: the window $placed leaves the work area ${ww}x${wh}+${wx}+${wy}"
     fi
     local home_x=$cx home_y=$cy home_w=$cw home_h=$ch
-    [ -z "$full" ] || [ "$(xdotool getwindowfocus)" = "$window" ] ||
+    [ -z "$full" ] || has_focus "$window" ||
         fail "$where: the game does not have the focus at start"
 
     # Another window takes the focus: the game pauses and leaves the pointer alone.
@@ -178,7 +178,7 @@ check() {
     busy=$(cpu_share "$game_pid" 1.5)
     if [ -n "$full" ] && start_client "$said" window && other=$(cat "$said") && [ -n "$other" ]; then
         desktop_focus "$other"
-        eventually test "$(xdotool getwindowfocus)" = "$((other))" || fail "$where: the other window got no focus"
+        eventually has_focus "$other" || fail "$where: the other window got no focus"
         sleep 0.5
         xdotool mousemove 5 5
         local theirs
@@ -187,7 +187,7 @@ check() {
         [ "$(pointer)" = "$theirs" ] || fail "$where: the game took the pointer from the other window ($theirs, then $(pointer))"
         # Back in the game: still paused, the pointer free, until P.
         desktop_focus "$window"
-        eventually test "$(xdotool getwindowfocus)" = "$window" || fail "$where: the game got no focus back"
+        eventually has_focus "$window" || fail "$where: the game got no focus back"
         # A running game holds the pointer at its paddle's x; the player's hand
         # puts it in the middle. (Under Xwayland the X pointer may also snap to
         # where the compositor has its own, which is not the game's doing: only
@@ -199,7 +199,7 @@ check() {
         xdotool key p
         # The game's next frame takes the pointer back; under a compositor on
         # a loaded machine that frame may be seconds away.
-        eventually_long at_paddle || fail "$where: P did not resume the game (pointer $theirs, then $(pointer))"
+        eventually at_paddle || fail "$where: P did not resume the game (pointer $theirs, then $(pointer))"
     fi
 
     # F11 and back, twice: full screen covers the screen, and the window comes
