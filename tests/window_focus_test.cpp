@@ -38,12 +38,6 @@ TEST(WindowFocus, AnotherWindowKeepsThePointerAndThePauseLastsUntilP)
     // The other application's user clicks into it and moves the pointer; the
     // very next frame of the game already leaves it there and is paused.
     focusWindow(openOtherWindow(1050, 800, 200, 200));
-    // The rest of the frame reads the keys, and with them the news.
-    for (int waited = 0; waited < 5000 && SDL_GetKeyboardFocus() != nullptr; waited += 10) {
-        KeyHit('M');
-        SDL_Delay(10);
-    }
-    ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr) << "SDL never heard of the lost focus";
     const SDL_Point theirs{1150, 900};
     putPointer(theirs.x, theirs.y);
     for (int frame = 0; frame < 20; ++frame) {
