@@ -15,9 +15,9 @@
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
-#include "platform/wayland_display.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/window_placement.h"
-#include "platform/x11_display.h"
+#include "platform/x11/x11_display.h"
 
 namespace {
 

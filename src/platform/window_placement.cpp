@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/x11_desktop.h"
+#include "platform/x11/x11_desktop.h"
 
 namespace {
 
