@@ -7,6 +7,7 @@
 #include "app/player_files.h"
 #include "app/records.h"
 #include "app/startup.h"
+#include "platform/process.h"
 #include "platform/quit_signals.h"
 #include "platform/sound.h"
 
@@ -38,6 +39,7 @@ const char usage[] =
 
 int main(int argc, char** argv)
 {
+    StartProcess();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, stdout);
         return EXIT_SUCCESS;

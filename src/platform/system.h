@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SDL_Window;
 
@@ -22,3 +23,7 @@ void watchDisplay(SDL_Window* window);
 
 // Ends the game with its line when the connection to the display has failed.
 void checkDisplayConnection();
+
+// Shows the message of a failure that ends the game (stderr has had its line)
+// where a player without a console sees it.
+void showFatalMessage(const std::string& message);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,13 @@ std::string contextNoise;
 // for another: the player set DISPLAY and should learn why it was not used.
 std::string fallbackNote;
 
+// Video drivers that open no window anyone can see. A game running there
+// would run invisibly for ever.
+bool showsNoWindow(const char* driver)
+{
+    return driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
 // The title the window shows: the game's, and whether its sound is muted, the
 // one place that says so without touching the picture.
 std::string windowTitle()
@@ -45,14 +53,18 @@ void FatalError(const char* format, ...)
 {
     // A failure met while library noise is being kept back is still reported.
     EndStderrCapture();
-    std::fputs("varnocle: ", stderr);
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    va_list measuring;
+    va_copy(measuring, args);
+    std::string message(static_cast<std::size_t>(std::max(0, std::vsnprintf(nullptr, 0, format, measuring))), '\0');
+    va_end(measuring);
+    std::vsnprintf(message.data(), message.size() + 1, format, args);
     va_end(args);
-    std::fputs(fallbackNote.c_str(), stderr);
-    std::fputc('\n', stderr);
+    message += fallbackNote;
+    std::fprintf(stderr, "varnocle: %s\n", message.c_str());
     std::fflush(stderr);
+    showFatalMessage(message);
     std::exit(1);
 }
 
@@ -90,6 +102,10 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     if (window != nullptr) FatalError("the game window is already open");
 
     startVideo();
+    if (const char* driver = SDL_GetCurrentVideoDriver(); showsNoWindow(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for shows no window", driver ? driver : "?");
+    }
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);

@@ -1,0 +1,11 @@
+#include <timeapi.h>
+#include <windows.h>
+
+#include "platform/system.h"
+
+std::uint32_t systemMilliseconds()
+{
+    // The multimedia timer's count since boot; StartProcess has set its period
+    // to one millisecond.
+    return timeGetTime();
+}
