@@ -94,3 +94,18 @@ void forEachField(const GameState& a, const GameState& b, Visit&& visit)
     if (text.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "differs:" << text;
 }
+
+std::uint64_t gameStateDigest(const GameState& state)
+{
+    std::uint64_t digest = 14695981039346656037ull;
+    const auto mix = [&digest](std::uint32_t word) {
+        for (int shift = 0; shift < 32; shift += 8) digest = (digest ^ ((word >> shift) & 0xFFu)) * 1099511628211ull;
+    };
+    forEachField(state, state, [&mix](const char*, auto value, auto) {
+        std::uint32_t word = 0;
+        static_assert(sizeof value == sizeof word);
+        std::memcpy(&word, &value, sizeof word);
+        mix(word);
+    });
+    return digest;
+}

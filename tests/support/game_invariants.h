@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "app/game_state.h"
 
 // Serve countdown, speed limit, scores, computer paddle, target size, bonus state
@@ -12,3 +14,7 @@
 
 // Field by field, floats compared bit for bit. The failure names the fields that differ.
 ::testing::AssertionResult sameGameState(const GameState& expected, const GameState& actual);
+
+// FNV-1a over every field in order, floats by their bits: the same state gives
+// the same digest on every build and system.
+std::uint64_t gameStateDigest(const GameState& state);

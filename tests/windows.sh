@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# The Windows build under Wine, on an X server of its own, in a Wine prefix
+# made once for the run (crash dialog off, WINEDEBUG=-all):
+#   - the programs name only DLLs that Windows itself has;
+#   - the Windows test program passes (generators and sound against the stored
+#     digests, the player's files on Windows, the reference picture, the
+#     scripted game digest by digest);
+#   - the asset tool writes the same bytes as the build machine's, seed by seed;
+#   - the real varnocle.exe: its window titled Varnocle, P, M, F11, Escape, the
+#     close box and Alt+F4, the session's end, its files in the prefix's
+#     AppData\Roaming\Varnocle, a damaged settings file moved aside, and an old
+#     OpenGL said in one line, in a message box, and status 1.
+# The Wine server and the X server end with the test.
+# Usage: windows.sh WINDOWS-BUILD HOST-BUILD
+set -uo pipefail
+build=$(cd "$1" && pwd)
+host=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/support/e2e.sh"
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINESERVER=${WINESERVER:-$(command -v wineserver || echo /usr/lib/wine/wineserver64)}
+[ -x "$wine" ] || { echo "FAIL: Wine is not installed (tools/dev.sh deps windows)"; exit 1; }
+objdump=x86_64-w64-mingw32-objdump
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${game_pid:-}" ] && kill -9 "$game_pid" 2>/dev/null
+    "$WINESERVER" -k 2>/dev/null
+    "$WINESERVER" -w 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb 1280x1024x24 || { echo "FAIL: no Xvfb"; exit 1; }
+export DISPLAY=$xvfb_display
+# No Mono and no Gecko (their installers would ask), no debugging output, and
+# a program that crashes ends instead of waiting on Wine's crash dialog.
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+started=$SECONDS
+"$wine" wineboot --init >/dev/null 2>&1 || { echo "FAIL: the Wine prefix cannot be made"; exit 1; }
+"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+"$WINESERVER" -w
+echo "Wine prefix made in $((SECONDS - started)) s"
+# The server stays up from here on, so that each program starts at once.
+"$WINESERVER" -p
+appdata=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming)
+[ -d "$appdata" ] || fail "no AppData\\Roaming in the prefix"
+
+# --- The DLLs each program names -------------------------------------------
+# What every Windows since 7 has in System32.
+system_dlls="kernel32 user32 gdi32 opengl32 winmm imm32 ole32 oleaut32 shell32 version setupapi advapi32 msvcrt
+             comctl32 cfgmgr32 dinput8 dxgi hid"
+for program in varnocle.exe varnocle-assets.exe; do
+    for dll in $("$objdump" -p "$build/$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+        [[ " $(echo $system_dlls) " == *" ${dll%.dll} "* ]] ||
+            [[ "$dll" == api-ms-win-* ]] || fail "$program needs $dll, which Windows does not have"
+    done
+done
+"$objdump" -p "$build/varnocle.exe" | grep -q 'Subsystem.*0002' || fail "varnocle.exe is not a windowed program"
+
+# --- The test program --------------------------------------------------------
+(cd "$work" && "$wine" "$build/varnocle_windows_tests.exe" --gtest_brief=1 >"$work/tests.log" 2>&1)
+status=$?
+if [ "$status" = 0 ]; then
+    tail -n 1 "$work/tests.log"
+else
+    cat "$work/tests.log"
+    fail "the Windows test program: exit status $status"
+fi
+
+# --- The asset tool, seed by seed --------------------------------------------
+for seed in 1 4660 2024061107; do
+    "$host/varnocle-assets" --seed "$seed" --out "$work/linux-$seed" >/dev/null 2>&1 ||
+        fail "the build machine's asset tool failed for seed $seed"
+    (cd "$work" && "$wine" "$build/varnocle-assets.exe" --seed "$seed" --out "windows-$seed" >/dev/null 2>&1) ||
+        fail "varnocle-assets.exe failed for seed $seed"
+    for file in sprite-a.png sprite-b.png normals.png heightmap.f32 heightmap.png; do
+        cmp -s "$work/linux-$seed/$file" "$work/windows-$seed/$file" ||
+            fail "seed $seed: $file differs between Windows and Linux"
+    done
+done
+
+# --- The real game -----------------------------------------------------------
+game_log=$work/game.log
+# Starts the game with the given environment and waits for its window; sets
+# game_pid and window.
+start_game() {
+    (cd "$work" && exec env "$@" "$wine" "$build/varnocle.exe") >/dev/null 2>"$game_log" &
+    game_pid=$!
+    wait_for_window "$game_pid"
+}
+
+# Waits up to a minute for the game to end; sets status, or "hung".
+wait_game() {
+    for _ in $(seq 600); do
+        if ! kill -0 "$game_pid" 2>/dev/null; then wait "$game_pid"; status=$?; game_pid=""; return; fi
+        sleep 0.1
+    done
+    kill -9 "$game_pid" 2>/dev/null
+    game_pid=""
+    status=hung
+}
+
+# Waits up to ten seconds for the window's title to match.
+wait_for_title() {
+    for _ in $(seq 100); do
+        [[ "$(xdotool getwindowname "$window" 2>/dev/null)" =~ $1 ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to twenty seconds for a file to hold the given text.
+wait_for_text() {
+    for _ in $(seq 200); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The pointer is held at the paddle while the game plays, and free while it
+# is paused: moved away, it is back at the paddle within a moment or not.
+pointer_held() {
+    local x y
+    xdotool mousemove 1000 900
+    sleep 1
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X" != 1000 ] || [ "$Y" != 900 ]
+}
+
+settings=$appdata/Varnocle/settings
+records=$appdata/Varnocle/records
+if start_game; then
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 2
+    geometry=$(xdotool getwindowgeometry "$window")
+    grep -q "Geometry: 1024x768" <<<"$geometry" || fail "window geometry: $geometry"
+    pointer_held || fail "the pointer is not held at the paddle while the game plays"
+    xdotool key p
+    pointer_held && fail "P did not pause: the pointer is still held"
+    wait_for_text "$records" "games_played" || fail "pausing wrote no records into $records"
+    xdotool key p
+    pointer_held || fail "P again did not resume"
+    xdotool key m
+    wait_for_title '^Varnocle \(muted\)$' || fail "M: the title is '$(xdotool getwindowname "$window")'"
+    wait_for_text "$settings" "^muted = on" || fail "M: the settings say $(cat "$settings" 2>&1)"
+    xdotool key F11
+    sleep 2
+    geometry=$(xdotool getwindowgeometry "$window")
+    grep -q "Geometry: 1280x1024" <<<"$geometry" || fail "F11: not full screen: $geometry"
+    wait_for_text "$settings" "^fullscreen = on" || fail "F11: the settings say $(cat "$settings" 2>&1)"
+    xdotool key F11
+    sleep 2
+    geometry=$(xdotool getwindowgeometry "$window")
+    grep -q "Geometry: 1024x768" <<<"$geometry" || fail "F11 again: not back in a window: $geometry"
+    xdotool key Escape
+    wait_game
+    [ "$status" = 0 ] || fail "Escape: exit status $status; stderr: $(cat "$game_log")"
+else
+    fail "no window titled Varnocle appeared; stderr: $(cat "$game_log")"
+fi
+
+# The close box (Wine draws the frame where no window manager does), Alt+F4,
+# and the end of the session, each as a close request.
+for way in "close box" "Alt+F4" "the session's end"; do
+    if ! start_game; then
+        fail "$way: no window appeared; stderr: $(cat "$game_log")"
+        continue
+    fi
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 1
+    case $way in
+        "close box")
+            eval "$(xdotool getwindowgeometry --shell "$window")"
+            # The frame's top right corner: the close button.
+            xdotool mousemove $((X + WIDTH - 10)) $((Y - 12)) click 1 ;;
+        Alt+F4) xdotool key alt+F4 ;;
+        *) "$wine" wineboot --end-session >/dev/null 2>&1 ;;
+    esac
+    wait_game
+    [ "$status" = 0 ] || fail "$way: exit status $status; stderr: $(cat "$game_log")"
+done
+
+# A damaged settings file: the game starts with the defaults, says so in one
+# line naming the file, and moves the file aside.
+printf 'fullscreen = on\nmuted = perhaps\n' >"$settings"
+rm -f "$settings.damaged"
+if start_game; then
+    xdotool key --window "$window" Escape
+    wait_game
+    [ -f "$settings.damaged" ] || fail "the damaged settings were not moved aside"
+    grep -q "^varnocle: .*settings.*perhaps" "$game_log" || fail "the damaged settings were not named: $(cat "$game_log")"
+else
+    fail "with damaged settings: no window; stderr: $(cat "$game_log")"
+fi
+
+# An OpenGL too old: the one line on stderr and in a message box, which is
+# dismissed here (so it must have appeared), and status 1.
+(cd "$work" && exec env MESA_GL_VERSION_OVERRIDE=1.5 "$wine" "$build/varnocle.exe") >/dev/null 2>"$game_log" &
+game_pid=$!
+box=""
+for _ in $(seq 300); do
+    for candidate in $(xdotool search --name '^Varnocle$' 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null)"
+        [ "${WIDTH:-0}" -lt 900 ] && box=$candidate
+    done
+    [ -n "$box" ] && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -n "$box" ]; then
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key --window "$box" Return
+else
+    fail "old OpenGL: no message box appeared"
+fi
+wait_game
+[ "$status" = 1 ] || fail "old OpenGL: exit status $status, not 1"
+[ "$(wc -l <"$game_log")" = 1 ] && grep -q '^varnocle: OpenGL 2.0 shader functions are missing' "$game_log" ||
+    fail "old OpenGL: stderr is not the one line: $(cat "$game_log")"
+
+if [ "$failures" -eq 0 ]; then echo "Windows build under Wine: all checks passed"; fi
+exit $((failures > 0))
