@@ -41,6 +41,9 @@ export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="m
 started=$SECONDS
 "$wine" wineboot --init >/dev/null 2>&1 || { echo "FAIL: the Wine prefix cannot be made"; exit 1; }
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# No window manager runs here: Wine then draws each window's frame, title bar
+# and close box itself, as Windows does.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
 "$WINESERVER" -w
 echo "Wine prefix made in $((SECONDS - started)) s"
 # The server stays up from here on, so that each program starts at once.
@@ -58,17 +61,30 @@ for program in varnocle.exe varnocle-assets.exe; do
             [[ "$dll" == api-ms-win-* ]] || fail "$program needs $dll, which Windows does not have"
     done
 done
-"$objdump" -p "$build/varnocle.exe" | grep -q 'Subsystem.*0002' || fail "varnocle.exe is not a windowed program"
+subsystem=$("$objdump" -p "$build/varnocle.exe" | sed -n 's/^Subsystem\s*//p')
+[[ "$subsystem" == *"(Windows GUI)"* ]] || fail "varnocle.exe is not a windowed program: subsystem $subsystem"
 
 # --- The test program --------------------------------------------------------
-(cd "$work" && "$wine" "$build/varnocle_windows_tests.exe" --gtest_brief=1 >"$work/tests.log" 2>&1)
-status=$?
-if [ "$status" = 0 ]; then
-    tail -n 1 "$work/tests.log"
-else
-    cat "$work/tests.log"
-    fail "the Windows test program: exit status $status"
-fi
+# A process per suite, as CTest runs the Linux tests: a suite may leave GL
+# state behind (a scissor box) that the next one does not expect. Run from its
+# build folder, where the paths to tests/data that the tests were built with
+# lead.
+suites=$(cd "$work" && "$wine" "$build/varnocle_windows_tests.exe" --gtest_list_tests 2>/dev/null | tr -d '\r' |
+    sed -n 's/^\([^ ][^ ]*\)\.$/\1/p')
+[ -n "$suites" ] || fail "the Windows test program lists no tests"
+passed=0
+for suite in $suites; do
+    (cd "$build/tests/win32" &&
+        "$wine" "$build/varnocle_windows_tests.exe" --gtest_brief=1 "--gtest_filter=$suite.*") >"$work/suite.log" 2>&1
+    status=$?
+    if [ "$status" = 0 ]; then
+        passed=$((passed + $(tr -d '\r' <"$work/suite.log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p')))
+    else
+        cat "$work/suite.log"
+        fail "the Windows test program's $suite: exit status $status"
+    fi
+done
+echo "Windows test program: $passed tests passed"
 
 # --- The asset tool, seed by seed --------------------------------------------
 for seed in 1 4660 2024061107; do
@@ -103,6 +119,21 @@ wait_game() {
     status=hung
 }
 
+# Whether the game's client area (the X window inside Wine's frame) has this
+# size.
+client_is() {
+    xwininfo -tree -id "$window" 2>/dev/null | grep -q " $1+"
+}
+
+# Waits up to ten seconds for a command to succeed.
+wait_for() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits up to ten seconds for the window's title to match.
 wait_for_title() {
     for _ in $(seq 100); do
@@ -134,34 +165,34 @@ pointer_held() {
 settings=$appdata/Varnocle/settings
 records=$appdata/Varnocle/records
 if start_game; then
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    xdotool windowfocus --sync "$window"
     sleep 2
-    geometry=$(xdotool getwindowgeometry "$window")
-    grep -q "Geometry: 1024x768" <<<"$geometry" || fail "window geometry: $geometry"
+    client_is 1024x768 || fail "window: $(xwininfo -tree -id "$window" | tail -n 1)"
     pointer_held || fail "the pointer is not held at the paddle while the game plays"
+    # A level up is kept at once.
+    xdotool key a
+    wait_for_text "$records" "^highest_level = 1" || fail "A: the records say $(cat "$records" 2>&1)"
     xdotool key p
     pointer_held && fail "P did not pause: the pointer is still held"
-    wait_for_text "$records" "games_played" || fail "pausing wrote no records into $records"
     xdotool key p
     pointer_held || fail "P again did not resume"
     xdotool key m
     wait_for_title '^Varnocle \(muted\)$' || fail "M: the title is '$(xdotool getwindowname "$window")'"
     wait_for_text "$settings" "^muted = on" || fail "M: the settings say $(cat "$settings" 2>&1)"
     xdotool key F11
-    sleep 2
-    geometry=$(xdotool getwindowgeometry "$window")
-    grep -q "Geometry: 1280x1024" <<<"$geometry" || fail "F11: not full screen: $geometry"
+    wait_for client_is 1280x1024 || fail "F11: not full screen: $(xwininfo -tree -id "$window" | tail -n 1)"
     wait_for_text "$settings" "^fullscreen = on" || fail "F11: the settings say $(cat "$settings" 2>&1)"
     xdotool key F11
-    sleep 2
-    geometry=$(xdotool getwindowgeometry "$window")
-    grep -q "Geometry: 1024x768" <<<"$geometry" || fail "F11 again: not back in a window: $geometry"
+    wait_for client_is 1024x768 || fail "F11 again: not back in a window: $(xwininfo -tree -id "$window" | tail -n 1)"
     xdotool key Escape
     wait_game
     [ "$status" = 0 ] || fail "Escape: exit status $status; stderr: $(cat "$game_log")"
 else
     fail "no window titled Varnocle appeared; stderr: $(cat "$game_log")"
 fi
+
+out=$(cd "$work" && "$wine" "$build/varnocle.exe" --records 2>&1 | tr -d '\r')
+grep -q "^  highest level reached  1$" <<<"$out" || fail "--records said: $out"
 
 # The close box (Wine draws the frame where no window manager does), Alt+F4,
 # and the end of the session, each as a close request.
@@ -170,13 +201,13 @@ for way in "close box" "Alt+F4" "the session's end"; do
         fail "$way: no window appeared; stderr: $(cat "$game_log")"
         continue
     fi
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    xdotool windowfocus --sync "$window"
     sleep 1
     case $way in
         "close box")
             eval "$(xdotool getwindowgeometry --shell "$window")"
-            # The frame's top right corner: the close button.
-            xdotool mousemove $((X + WIDTH - 10)) $((Y - 12)) click 1 ;;
+            # The title bar's right end, which Wine draws: the close button.
+            xdotool mousemove $((X + WIDTH - 8)) $((Y + 11)) click 1 ;;
         Alt+F4) xdotool key alt+F4 ;;
         *) "$wine" wineboot --end-session >/dev/null 2>&1 ;;
     esac
@@ -189,7 +220,9 @@ done
 printf 'fullscreen = on\nmuted = perhaps\n' >"$settings"
 rm -f "$settings.damaged"
 if start_game; then
-    xdotool key --window "$window" Escape
+    xdotool windowfocus --sync "$window"
+    sleep 1
+    xdotool key Escape
     wait_game
     [ -f "$settings.damaged" ] || fail "the damaged settings were not moved aside"
     grep -q "^varnocle: .*settings.*perhaps" "$game_log" || fail "the damaged settings were not named: $(cat "$game_log")"
@@ -212,7 +245,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 if [ -n "$box" ]; then
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool windowfocus --sync "$box"
     xdotool key --window "$box" Return
 else
     fail "old OpenGL: no message box appeared"
