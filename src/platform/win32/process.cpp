@@ -1,7 +1,8 @@
 #include "platform/process.h"
 
-#include <timeapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <timeapi.h>
 
 #include <cstdio>
 #include <cstdlib>
