@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "platform/frame_limiter.h"
 #include "platform/gl.h"
 #include "platform/input.h"
+#include "platform/quoted.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
@@ -63,6 +65,7 @@ void startVideo()
     const char* display = std::getenv("DISPLAY");
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
     const std::string waylandName = isSet(waylandDisplay) ? waylandDisplay : "wayland-0";
+    const std::string waylandShown = printableQuoted(waylandName);
     std::string driver = isSet(forced) ? forced : "";
     std::string xRefusal;  // why the X display was passed over for Wayland
     if (driver.empty() || strcasecmp(driver.c_str(), "x11") == 0) {
@@ -75,9 +78,9 @@ void startVideo()
             InstallX11ErrorHandlers();
         } else if (waylandToFallBackOn) {
             driver = "wayland";
-            xRefusal = "cannot open display '" + std::string(display) + "': " + refusal;
+            xRefusal = "cannot open display " + printableQuoted(display) + ": " + refusal;
         } else {
-            FatalError("cannot open display '%s': %s", display, refusal.c_str());
+            FatalError("cannot open display %s: %s", printableQuoted(display).c_str(), refusal.c_str());
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
     }
@@ -86,8 +89,8 @@ void startVideo()
     // How a failure on Wayland reads: which display, and how the game came to it.
     const auto waylandFailure = [&](const std::string& reason) {
         if (!xRefusal.empty())
-            FatalError("%s; nor Wayland display '%s': %s", xRefusal.c_str(), waylandName.c_str(), reason.c_str());
-        FatalError("cannot open Wayland display '%s'%s: %s", waylandName.c_str(),
+            FatalError("%s; nor Wayland display %s: %s", xRefusal.c_str(), waylandShown.c_str(), reason.c_str());
+        FatalError("cannot open Wayland display %s%s: %s", waylandShown.c_str(),
                    isSet(forced) ? " (SDL_VIDEODRIVER=wayland)" : " (DISPLAY is not set)", reason.c_str());
     };
     if (wayland) {
@@ -96,7 +99,7 @@ void startVideo()
         // it instead and follows relative motion, which holds the paddle's
         // pointer as a warp does on X.
         SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "1");
-        if (!xRefusal.empty()) fallbackNote = " (on Wayland display '" + waylandName + "', after " + xRefusal + ")";
+        if (!xRefusal.empty()) fallbackNote = " (on Wayland display " + waylandShown + ", after " + xRefusal + ")";
     }
 
     // Drivers that fail print their own complaints; the reason goes in the
@@ -110,18 +113,19 @@ void startVideo()
         const char* current = SDL_GetCurrentVideoDriver();
         if (!showsNoWindow(current)) return;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for shows no window", current ? current : "?");
+        FatalError("the video driver %s that SDL_VIDEODRIVER asks for shows no window",
+                   printableQuoted(current ? current : "?").c_str());
     }
     std::string reason = FirstLine(said);
     if (reason.empty()) reason = SDL_GetError();
     if (strcasecmp(driver.c_str(), "x11") == 0)
-        FatalError("cannot open display '%s': %s", display ? display : "", reason.c_str());
+        FatalError("cannot open display %s: %s", printableQuoted(display ? display : "").c_str(), reason.c_str());
     if (wayland) {
         fallbackNote.clear();
         waylandFailure(reason);
     }
-    FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for does not start: %s", driver.c_str(),
-               reason.c_str());
+    FatalError("the video driver %s that SDL_VIDEODRIVER asks for does not start: %s",
+               printableQuoted(driver).c_str(), reason.c_str());
 }
 
 // The title the window shows: the game's, and whether its sound is muted, the
@@ -137,13 +141,16 @@ void FatalError(const char* format, ...)
 {
     // A failure met while library noise is being kept back is still reported.
     EndStderrCapture();
-    std::fputs("varnocle: ", stderr);
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    va_list measuring;
+    va_copy(measuring, args);
+    std::string message(static_cast<std::size_t>(std::max(0, std::vsnprintf(nullptr, 0, format, measuring))), '\0');
+    va_end(measuring);
+    std::vsnprintf(message.data(), message.size() + 1, format, args);
     va_end(args);
-    std::fputs(fallbackNote.c_str(), stderr);
-    std::fputc('\n', stderr);
+    // What libraries and the environment put in the message stays on its one line.
+    std::fprintf(stderr, "varnocle: %s\n", printableLine(message + fallbackNote).c_str());
     std::fflush(stderr);
     std::exit(1);
 }
