@@ -146,7 +146,7 @@ int printRecords()
     std::string fault;
     const std::string path = SavedFilePath(SavedFile::Records, fault);
     Records records;
-    if (!path.empty()) loadRecords(records, false);
+    if (!path.empty()) loadRecords(records, DamageNote::SaidNow);
     if (path.empty()) {
         std::printf("No records: %s, so none can be kept.\n", fault.c_str());
     } else if (!anyRecords(records)) {
