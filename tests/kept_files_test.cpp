@@ -108,6 +108,16 @@ class KeptFiles : public ::testing::Test {
         return SavedFilePath(file, fault);
     }
 
+    // Start-up's look at both files, each expected to read whole; gives what
+    // it said.
+    static std::string readBothAtStart(Settings& settings, Records& records)
+    {
+        BeginStderrCapture();
+        EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Read);
+        EXPECT_EQ(loadRecords(records, DamageNote::LeftToRepair), Kept::Read);
+        return EndStderrCapture();
+    }
+
     static Records recordsNow()
     {
         Records records;
@@ -314,8 +324,8 @@ TEST_F(KeptFiles, ADamagedFileKeepsWhatCouldBeReadAndIsWrittenAnewAtOnce)
         Settings after;
         Records recordsAfter;
         BeginStderrCapture();
-        const Kept keptAfter = settingsFile ? loadSettings(after, DamageNote::SaidNow)
-                                            : loadRecords(recordsAfter, DamageNote::SaidNow);
+        const Kept keptAfter =
+            settingsFile ? loadSettings(after, DamageNote::SaidNow) : loadRecords(recordsAfter, DamageNote::SaidNow);
         const std::string saidAfter = EndStderrCapture();
         EXPECT_EQ(keptAfter, Kept::Read);
         EXPECT_EQ(saidAfter.find("defaults"), std::string::npos) << saidAfter;
@@ -484,10 +494,7 @@ TEST_F(KeptFiles, ReadingTakesNoLock)
     }
     Settings settings;
     Records records;
-    BeginStderrCapture();
-    EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Read);
-    EXPECT_EQ(loadRecords(records, DamageNote::SaidNow), Kept::Read);
-    EXPECT_EQ(EndStderrCapture(), "");
+    EXPECT_EQ(readBothAtStart(settings, records), "");
     EXPECT_TRUE(settings.muted);
     EXPECT_EQ(records.highestLevel, 4);
     for (const int fd : held) close(fd);
@@ -502,10 +509,7 @@ TEST_F(KeptFiles, AByteOrderMarkIsRead)
     plant(pathOf(SavedFile::Records), mark + "# mine\nhighest_level = 4\n");
     Settings settings;
     Records records;
-    BeginStderrCapture();
-    EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Read);
-    EXPECT_EQ(loadRecords(records, DamageNote::LeftToRepair), Kept::Read);
-    EXPECT_EQ(EndStderrCapture(), "");
+    EXPECT_EQ(readBothAtStart(settings, records), "");
     EXPECT_TRUE(settings.muted);
     EXPECT_EQ(records.highestLevel, 4);
 
@@ -613,7 +617,8 @@ TEST_F(KeptFiles, ARewriteKeepsTheModeAndTheLink)
         Records merged;
         Settings settings;
         settings.fullScreen = true;
-        ASSERT_TRUE(settingsFile ? saveSettings(settings, {true, false}) : saveRecords(Records{3, 0, 0, 0, {}}, 0, 0, merged));
+        ASSERT_TRUE(settingsFile ? saveSettings(settings, {true, false})
+                                 : saveRecords(Records{3, 0, 0, 0, {}}, 0, 0, merged));
         EXPECT_EQ(fs::is_symlink(path), c.links > 0);
         EXPECT_EQ(fs::status(target).permissions(), c.mode);
         EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), {}), 1);

@@ -186,8 +186,7 @@ Kept loadKept(SavedFile file, Target& target, DamageNote note, ReadEntry<Target>
 // sets it aside when damaged, saying so in one line. False, with the lock let
 // go and the reason said, when the file must not be written now.
 template <typename Target>
-bool lockAndRead(SavedFile file, const std::string& what, Target& target, ReadEntry<Target> readEntry,
-                 bool& damaged)
+bool lockAndRead(SavedFile file, const std::string& what, Target& target, ReadEntry<Target> readEntry, bool& damaged)
 {
     std::string fault;
     const std::string path = SavedFilePath(file, fault);

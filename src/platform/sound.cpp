@@ -94,8 +94,8 @@ void OpenSound()
         const std::string reason = reasonFrom(EndStderrCapture());
         const char* forced = std::getenv("SDL_AUDIODRIVER");
         if (forced != nullptr && forced[0] != '\0')
-            playWithoutSound("the audio driver " + printableQuoted(forced) + " that SDL_AUDIODRIVER asks for does not start (" +
-                             reason + ")");
+            playWithoutSound("the audio driver " + printableQuoted(forced) +
+                             " that SDL_AUDIODRIVER asks for does not start (" + reason + ")");
         else
             playWithoutSound(reason);
         return;

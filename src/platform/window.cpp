@@ -124,8 +124,8 @@ void startVideo()
         fallbackNote.clear();
         waylandFailure(reason);
     }
-    FatalError("the video driver %s that SDL_VIDEODRIVER asks for does not start: %s",
-               printableQuoted(driver).c_str(), reason.c_str());
+    FatalError("the video driver %s that SDL_VIDEODRIVER asks for does not start: %s", printableQuoted(driver).c_str(),
+               reason.c_str());
 }
 
 // The title the window shows: the game's, and whether its sound is muted, the
