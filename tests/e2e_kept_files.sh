@@ -99,7 +99,7 @@ ls -A "$(dirname "$settings")" "$(dirname "$records")" | grep -q '\.new$' && fai
 # the margin is generous for a busy machine), and --records reads the records
 # and says nothing of a lock.
 exec 8<"$(dirname "$settings")" 9<"$(dirname "$records")"
-flock 8 && flock 9 || fail "cannot lock the game's folders for the test"
+if ! { flock 8 && flock 9; }; then fail "cannot lock the game's folders for the test"; fi
 if start_game; then
     [ "$took" -lt $((unlocked_took + 5000)) ] ||
         fail "with the folders locked the window took $took ms, against $unlocked_took ms without"
