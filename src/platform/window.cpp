@@ -11,6 +11,7 @@
 #include "platform/frame_limiter.h"
 #include "platform/gl.h"
 #include "platform/input.h"
+#include "platform/quoted.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
@@ -61,7 +62,8 @@ void FatalError(const char* format, ...)
     va_end(measuring);
     std::vsnprintf(message.data(), message.size() + 1, format, args);
     va_end(args);
-    message += fallbackNote;
+    // What libraries and the environment put in the message stays on its one line.
+    message = printableLine(message + fallbackNote);
     std::fprintf(stderr, "varnocle: %s\n", message.c_str());
     std::fflush(stderr);
     showFatalMessage(message);
@@ -104,7 +106,8 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     startVideo();
     if (const char* driver = SDL_GetCurrentVideoDriver(); showsNoWindow(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for shows no window", driver ? driver : "?");
+        FatalError("the video driver %s that SDL_VIDEODRIVER asks for shows no window",
+                   printableQuoted(driver ? driver : "?").c_str());
     }
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

@@ -1,7 +1,7 @@
 // The player's files on Windows: in %APPDATA%\Varnocle, under a profile folder
-// whose name is not ASCII; written whole; a damaged file moved aside; games
-// saving at once merged through the lock; a write that fails said once, the
-// old file left whole.
+// whose name is not ASCII; written whole; a damaged file moved aside; a
+// read-only file replaced and kept read-only; games saving at once merged
+// through the lock; a write that fails said once, the old file left whole.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -106,7 +106,7 @@ TEST_F(SavedFilesWindows, FilesLiveInAppDataAndReadBackWhole)
     BeginStderrCapture();
     Settings settings;
     settings.fullScreen = true;
-    ASSERT_TRUE(saveSettings(settings));
+    ASSERT_TRUE(saveSettings(settings, {true, true}));
     Records bests, merged;
     bests.highestLevel = 9;
     ASSERT_TRUE(saveRecords(bests, 2, 5, merged));
@@ -114,8 +114,8 @@ TEST_F(SavedFilesWindows, FilesLiveInAppDataAndReadBackWhole)
     ASSERT_TRUE(saveRecords(bests, 1, 1, merged));
     Settings back;
     Records records;
-    EXPECT_EQ(loadSettings(back, true), Kept::Read);
-    EXPECT_EQ(loadRecords(records, true), Kept::Read);
+    EXPECT_EQ(loadSettings(back, DamageNote::SaidNow), Kept::Read);
+    EXPECT_EQ(loadRecords(records, DamageNote::SaidNow), Kept::Read);
     EXPECT_EQ(EndStderrCapture(), "");
 
     EXPECT_TRUE(back.fullScreen);
@@ -139,15 +139,34 @@ TEST_F(SavedFilesWindows, ADamagedFileIsMovedAsideAndNeverOverAnEarlierOne)
         plant(settings, damage);
         Settings read;
         BeginStderrCapture();
-        EXPECT_EQ(loadSettings(read, true), Kept::Repaired);
+        EXPECT_EQ(loadSettings(read, DamageNote::LeftToRepair), Kept::Damaged);
+        EXPECT_TRUE(saveSettings(read, {}));
         const std::string said = EndStderrCapture();
         EXPECT_EQ(said.rfind("varnocle: ", 0), 0u) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         EXPECT_FALSE(read.muted);
-        EXPECT_FALSE(fs::exists(settings));
+        EXPECT_EQ(slurp(settings), settingsText(read));
     }
     EXPECT_EQ(slurp(settings.wstring() + L".damaged"), "fullscreen = on\nmuted = perhaps\n");
     EXPECT_EQ(slurp(settings.wstring() + L".damaged-2"), "\x01\x02\x03 binary");
+}
+
+// The player made the settings read-only (Windows moves nothing over such a
+// file): the game's change still goes in, and the file stays read-only.
+TEST_F(SavedFilesWindows, AReadOnlyFileIsReplacedAndStaysReadOnly)
+{
+    const fs::path settings = pathOf(SavedFile::Settings);
+    Settings chosen;
+    ASSERT_TRUE(saveSettings(chosen, {true, true}));
+    ASSERT_TRUE(SetFileAttributesW(settings.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    chosen.muted = true;
+    BeginStderrCapture();
+    EXPECT_TRUE(saveSettings(chosen, {false, true}));
+    EXPECT_EQ(EndStderrCapture(), "");
+    EXPECT_EQ(slurp(settings), settingsText(chosen));
+    EXPECT_EQ(GetFileAttributesW(settings.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    SetFileAttributesW(settings.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Twelve games saving at the same moment: every game and point counted, the
@@ -160,7 +179,7 @@ TEST_F(SavedFilesWindows, GamesSavingAtOnceLoseNothingOfEachOther)
     for (const DWORD code : runSaversAtOnce(arguments)) EXPECT_EQ(code, 0u);
     Records now;
     BeginStderrCapture();
-    loadRecords(now, false);
+    loadRecords(now, DamageNote::SaidNow);
     EXPECT_EQ(EndStderrCapture(), "");
     EXPECT_EQ(now.highestLevel, 7);
     EXPECT_EQ(now.longestRally, 20);

@@ -1,7 +1,9 @@
 // The player's files on Windows: both in %APPDATA%\Varnocle\, written whole
 // through a temporary file that is flushed to disk and moved over the old one
 // with MoveFileExW, under a LockFileEx lock so that two games at once merge.
-// Paths are UTF-8 inside the game and UTF-16 at every call to Windows.
+// The replaced file's read-only and hidden attributes stay, and a symbolic
+// link stays a link. Paths are UTF-8 inside the game and UTF-16 at every call
+// to Windows.
 #include "platform/saved_files.h"
 
 #include <shlobj.h>
@@ -21,9 +23,21 @@ namespace {
 // this time; a write takes milliseconds.
 constexpr auto LOCK_PATIENCE = std::chrono::seconds(5);
 
-// Both files share the folder; each has a byte of the lock file to itself,
-// so that the writer thread can save one while the other is being read.
-HANDLE lockFile[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+// What the player may have set on a file, and the next one keeps.
+constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+
+// What a writer holds between LockSavedFile and UnlockSavedFile. Both files
+// share the folder; each has a byte of the lock file to itself, so that the
+// writer thread can save one while the other is being read.
+struct Held {
+    HANDLE lockFile = INVALID_HANDLE_VALUE;
+    // A link's target set aside under this lock: the write puts the new file
+    // there, where the link still points.
+    std::string asideTarget;
+    // The attributes of the file set aside, for the one that takes its place.
+    DWORD asideAttributes = 0;
+};
+Held held[2];
 
 int slot(SavedFile file)
 {
@@ -40,6 +54,29 @@ std::string reason(DWORD error)
     return windowsErrorText(error);
 }
 
+std::wstring wide(const std::string& path)
+{
+    return wideFromUtf8(path);
+}
+
+DWORD attributesOf(const std::string& path)
+{
+    return GetFileAttributesW(wide(path).c_str());
+}
+
+bool isFolder(const std::string& path)
+{
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool isLink(const std::string& path)
+{
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 // %APPDATA%, the roaming application data of the player's profile: the
 // variable where it is set (so that a test or a portable set-up can move it),
 // else the known folder.
@@ -48,8 +85,7 @@ std::string appData(std::string& fault)
     const DWORD needed = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
     if (needed > 1) {
         std::wstring value(needed, L'\0');
-        const DWORD length = GetEnvironmentVariableW(L"APPDATA", value.data(), needed);
-        value.resize(length);
+        value.resize(GetEnvironmentVariableW(L"APPDATA", value.data(), needed));
         if (!value.empty()) return utf8FromWide(value);
     }
     wchar_t* known = nullptr;
@@ -69,15 +105,14 @@ std::string folderOf(std::string& fault)
     return base + "Varnocle";
 }
 
-std::wstring wide(const std::string& path)
+std::string folderPart(const std::string& path)
 {
-    return wideFromUtf8(path);
+    return path.substr(0, path.find_last_of("\\/"));
 }
 
-bool isFolder(const std::string& path)
+std::string namePart(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return path.substr(path.find_last_of("\\/") + 1);
 }
 
 // Every missing folder on the way.
@@ -89,11 +124,49 @@ bool makeFolders(const std::string& folder, std::string& fault)
         return false;
     if (CreateDirectoryW(wide(folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
         if (isFolder(folder)) return true;
-        fault = "cannot make the folder " + printableQuoted(folder) + ": a file stands in its place";
+        fault = printableQuoted(folder) + " is not a folder";
         return false;
     }
     fault = "cannot make the folder " + printableQuoted(folder) + ": " + reason(GetLastError());
     return false;
+}
+
+// A link whose target cannot be opened, why is the reason.
+std::string linkOutOfReach(const std::string& path, DWORD why)
+{
+    const std::string start = printableQuoted(path) + " is a link";
+    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return start + " to nothing that exists";
+    return start + " to something that cannot be reached (" + reason(why) + ")";
+}
+
+// The regular file a link at path leads to, by its final path; empty with the
+// reason in fault when it leads to nothing, or to something else.
+std::string regularTarget(const std::string& path, std::string& fault)
+{
+    const HANDLE handle = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fault = linkOutOfReach(path, GetLastError());
+        return "";
+    }
+    std::wstring final(32768, L'\0');
+    final.resize(GetFinalPathNameByHandleW(handle, final.data(), 32768, FILE_NAME_NORMALIZED));
+    CloseHandle(handle);
+    // The long-path prefix off: "\\?\C:\..." and "\\?\UNC\server\...".
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        final = L"\\" + final.substr(7);
+    else if (final.rfind(L"\\\\?\\", 0) == 0)
+        final = final.substr(4);
+    const std::string target = utf8FromWide(final);
+    if (target.empty()) {
+        fault = linkOutOfReach(path, GetLastError());
+        return "";
+    }
+    if (isFolder(target)) {
+        fault = printableQuoted(path) + " is a link to " + printableQuoted(target) + ", which is not a file";
+        return "";
+    }
+    return target;
 }
 
 bool writeAll(HANDLE file, const std::string& text)
@@ -112,6 +185,36 @@ bool writeAll(HANDLE file, const std::string& text)
     return true;
 }
 
+// Makes the temporary file for name in folder. In the game's own folder it has
+// a name of its own, and whatever holds that name under the lock is left from
+// a killed game or planted, and goes (a link itself, never its target). Beside
+// a link's target, in a folder that is the player's, nothing is removed: each
+// write takes a fresh name.
+HANDLE makeTemporary(const std::string& folder, const std::string& name, bool ownFolder, std::wstring& temporary)
+{
+    const auto create = [&temporary] {
+        return CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    };
+    if (ownFolder) {
+        temporary = wide(folder + "\\." + name + ".new");
+        HANDLE handle = create();
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+            DeleteFileW(temporary.c_str());
+            handle = create();
+        }
+        return handle;
+    }
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = wide(folder + "\\." + name + ".varnocle-" + std::to_string(GetCurrentProcessId()) + "-" +
+                         std::to_string(serial++));
+        const HANDLE handle = create();
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 std::string SavedFilePath(SavedFile file, std::string& fault)
@@ -120,62 +223,18 @@ std::string SavedFilePath(SavedFile file, std::string& fault)
     return folder.empty() ? "" : folder + "\\" + fileName(file);
 }
 
-bool LockSavedFile(SavedFile file, bool makeFolder, std::string& fault)
-{
-    UnlockSavedFile(file);
-    const std::string folder = folderOf(fault);
-    if (folder.empty()) return false;
-    if (makeFolder && !makeFolders(folder, fault)) return false;
-    if (!isFolder(folder)) {
-        if (!makeFolder && GetFileAttributesW(wide(folder).c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(ERROR_DIRECTORY);
-        return false;
-    }
-    // The lock lives in a hidden file of its own: Windows locks no folders.
-    const std::string lockPath = folder + "\\.lock";
-    const HANDLE handle =
-        CreateFileW(wide(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(GetLastError());
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
-    for (;;) {
-        OVERLAPPED where{};
-        where.Offset = static_cast<DWORD>(slot(file));
-        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) break;
-        const DWORD why = GetLastError();
-        if (why == ERROR_LOCK_VIOLATION && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        CloseHandle(handle);
-        fault = why == ERROR_LOCK_VIOLATION ? printableQuoted(folder) + " stays locked by another program"
-                                            : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
-        return false;
-    }
-    lockFile[slot(file)] = handle;
-    return true;
-}
-
-void UnlockSavedFile(SavedFile file)
-{
-    HANDLE& handle = lockFile[slot(file)];
-    if (handle == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(slot(file));
-    UnlockFileEx(handle, 0, 1, 0, &where);
-    CloseHandle(handle);
-    handle = INVALID_HANDLE_VALUE;
-}
-
 SavedText ReadSavedFile(SavedFile file)
 {
     SavedText result;
     const std::string path = SavedFilePath(file, result.fault);
     if (path.empty()) {
         result.state = SavedState::Unavailable;
+        return result;
+    }
+    const std::string folder = folderPart(path);
+    if (attributesOf(folder) != INVALID_FILE_ATTRIBUTES && !isFolder(folder)) {
+        result.state = SavedState::Unavailable;
+        result.fault = printableQuoted(folder) + " is not a folder";
         return result;
     }
     if (isFolder(path)) {
@@ -188,8 +247,11 @@ SavedText ReadSavedFile(SavedFile file)
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD why = GetLastError();
-        if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) {
-            result.state = SavedState::Missing;
+        if (isLink(path)) {
+            result.state = SavedState::Unavailable;
+            result.fault = linkOutOfReach(path, why);
+        } else if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) {
+            // No file, or no folder yet: nothing kept so far.
         } else {
             result.state = SavedState::Damaged;
             result.fault = "cannot be read (" + reason(why) + ")";
@@ -227,40 +289,104 @@ SavedText ReadSavedFile(SavedFile file)
     return result;
 }
 
+bool LockSavedFile(SavedFile file, std::string& fault)
+{
+    UnlockSavedFile(file);
+    const std::string folder = folderOf(fault);
+    if (folder.empty() || !makeFolders(folder, fault)) return false;
+    // The lock lives in a hidden file of its own: Windows locks no folders.
+    const HANDLE handle =
+        CreateFileW(wide(folder + "\\.lock").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(GetLastError());
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
+    for (;;) {
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(slot(file));
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) break;
+        const DWORD why = GetLastError();
+        if (why == ERROR_LOCK_VIOLATION && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        CloseHandle(handle);
+        fault = why == ERROR_LOCK_VIOLATION ? printableQuoted(folder) + " stays locked by another program"
+                                            : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
+        return false;
+    }
+    held[slot(file)].lockFile = handle;
+    return true;
+}
+
+void UnlockSavedFile(SavedFile file)
+{
+    Held& lock = held[slot(file)];
+    if (lock.lockFile != INVALID_HANDLE_VALUE) {
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(slot(file));
+        UnlockFileEx(lock.lockFile, 0, 1, 0, &where);
+        CloseHandle(lock.lockFile);
+    }
+    lock = Held{};
+}
+
 bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
 {
+    const Held& lock = held[slot(file)];
     const std::string path = SavedFilePath(file, fault);
-    if (lockFile[slot(file)] == INVALID_HANDLE_VALUE || path.empty()) {
+    if (lock.lockFile == INVALID_HANDLE_VALUE || path.empty()) {
         if (fault.empty()) fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
         return false;
     }
-    const std::string folder = path.substr(0, path.find_last_of('\\'));
-    const std::wstring temporary = wide(folder + "\\." + fileName(file) + ".new");
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 2 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        // A new file only: whatever holds the name under the lock is left from
-        // a killed game or planted, and goes (a link itself, never its target).
-        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && attempt == 0)
-            DeleteFileW(temporary.c_str());
+    // Where the new file goes: in place of the file, or of a link's target.
+    std::string target = path;
+    const bool link = isLink(path);
+    if (link) {
+        target = lock.asideTarget.empty() ? regularTarget(path, fault) : lock.asideTarget;
+        if (target.empty()) return false;
     }
+    // The attributes the player gave the file it replaces.
+    DWORD kept = lock.asideAttributes;
+    const DWORD old = attributesOf(target);
+    if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0) kept = old & KEPT_ATTRIBUTES;
+
+    std::wstring temporary;
+    const HANDLE handle = makeTemporary(folderPart(target), namePart(target), !link, temporary);
     bool written = handle != INVALID_HANDLE_VALUE && writeAll(handle, text) && FlushFileBuffers(handle);
     DWORD why = GetLastError();
+    if (written && kept != 0) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = kept;
+        written = SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+        why = GetLastError();
+    }
     if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle) && written) {
         written = false;
         why = GetLastError();
     }
     if (!written) {
-        if (handle != INVALID_HANDLE_VALUE) DeleteFileW(temporary.c_str());
-        fault = "cannot write " + printableQuoted(path) + ": " + reason(why);
+        if (handle != INVALID_HANDLE_VALUE) {
+            SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(temporary.c_str());
+        }
+        fault = "cannot write " + printableQuoted(target) + ": " + reason(why);
         return false;
     }
+    // Windows moves nothing over a read-only file: the old one lets go of the
+    // attribute for the move, and gets it back if the move fails.
+    const std::wstring place = wide(target);
+    const bool readOnly = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly) SetFileAttributesW(place.c_str(), old & ~FILE_ATTRIBUTE_READONLY);
     // Write-through: the move is on disk when this returns.
-    if (!MoveFileExW(temporary.c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temporary.c_str(), place.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         why = GetLastError();
+        if (readOnly) SetFileAttributesW(place.c_str(), old);
+        SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(temporary.c_str());
-        fault = "cannot put " + printableQuoted(path) + " in place: " + reason(why);
+        fault = "cannot put " + printableQuoted(target) + " in place: " + reason(why);
         return false;
     }
     return true;
@@ -268,16 +394,31 @@ bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
 
 std::string SetSavedFileAside(SavedFile file, std::string& fault)
 {
+    Held& lock = held[slot(file)];
     const std::string path = SavedFilePath(file, fault);
-    if (lockFile[slot(file)] == INVALID_HANDLE_VALUE || path.empty()) {
+    if (lock.lockFile == INVALID_HANDLE_VALUE || path.empty()) {
         if (fault.empty()) fault = "its folder is not locked";
         return "";
     }
+    // The player's own file moves, even where a link leads to it; anything
+    // else that stands there moves itself.
+    std::string moved = path;
+    std::string ignored;
+    if (isLink(path)) {
+        const std::string target = regularTarget(path, ignored);
+        if (!target.empty()) moved = target;
+    }
+    const DWORD attributes = attributesOf(moved);
     for (int number = 1; number <= 9; ++number) {
-        std::string aside = path + ".damaged";
+        std::string aside = moved + ".damaged";
         if (number > 1) aside += '-' + std::to_string(number);
         // Without MOVEFILE_REPLACE_EXISTING: never over an earlier copy.
-        if (MoveFileExW(wide(path).c_str(), wide(aside).c_str(), MOVEFILE_WRITE_THROUGH)) return aside;
+        if (MoveFileExW(wide(moved).c_str(), wide(aside).c_str(), MOVEFILE_WRITE_THROUGH)) {
+            if (moved != path) lock.asideTarget = moved;
+            const bool regular = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+            lock.asideAttributes = regular ? attributes & KEPT_ATTRIBUTES : 0;
+            return aside;
+        }
         const DWORD why = GetLastError();
         if (why != ERROR_ALREADY_EXISTS && why != ERROR_FILE_EXISTS) {
             fault = reason(why);

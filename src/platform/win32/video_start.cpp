@@ -3,6 +3,7 @@
 // the game and has no console.
 #include <SDL.h>
 
+#include "platform/quoted.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -11,7 +12,8 @@ void startVideo()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
     if (forced != nullptr && forced[0] != '\0')
-        FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for does not start: %s", forced, SDL_GetError());
+        FatalError("the video driver %s that SDL_VIDEODRIVER asks for does not start: %s",
+                   printableQuoted(forced).c_str(), SDL_GetError());
     FatalError("cannot open a window on the desktop: %s", SDL_GetError());
 }
 
