@@ -63,21 +63,23 @@ build() {
 }
 
 # The game and its asset tool for 64-bit Windows in build-windows/, with the
-# libraries built once for Windows (kept in build-windows/deps), the build-time
-# tools built natively (build-windows/host), and the Windows test program.
+# libraries built once for Windows (kept in build-windows/deps) and the
+# build-time tools built natively (build-windows/host); with the Windows test
+# program when $1 is ON.
 build_windows() {
+    local tests=$1; shift
     local after=("$@")  # a command prefix, e.g. nice, for a build beside others
     "${after[@]}" tools/windows/build_deps.sh build-windows/deps
     configure build-windows/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
     "${after[@]}" cmake --build build-windows/host -j "$(nproc)" --target varnocle-fontgen varnocle-icon varnocle-assets
     cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/windows/toolchain.cmake \
         -DVARNOCLE_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/build-windows/host" \
-        -DVARNOCLE_TESTS=ON -DVARNOCLE_BENCH=OFF >/dev/null
+        -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null
     "${after[@]}" cmake --build build-windows -j "$(nproc)"
 }
 
 windows() {
-    build_windows
+    build_windows OFF
     (cd build-windows && cpack -G ZIP >/dev/null)
     echo "dev.sh: made $(ls build-windows/varnocle-*-windows-x86_64.zip)"
 }
@@ -104,7 +106,7 @@ run_tests() {
     # under Wine, which installs with the other test packages.
     mkdir -p build-windows
     (
-        build_windows nice -n 10 || exit 1
+        build_windows ON nice -n 10 || exit 1
         if [ -n "${install_done:-}" ]; then
             while [ ! -e "$install_done" ]; do sleep 1; done
         fi
