@@ -22,9 +22,20 @@ stamp=$prefix/.built
 fetch_sources() {
     local apt=$dir/apt
     mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$dir/src"
-    local system=/etc/apt/sources.list.d/debian.sources
-    [ -f "$system" ] || { echo "build_deps.sh: no $system to take the mirror from" >&2; return 1; }
-    sed 's/^Types:.*/Types: deb-src/' "$system" >"$apt/sources/debian-src.sources"
+    # Both of apt's formats: one-line entries (sources.list, *.list) and
+    # deb822 stanzas (*.sources).
+    local file found=0
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -n 's/^deb\s/deb-src /p' "$file" >>"$apt/sources/debian-src.list"
+        found=1
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt/sources/$(basename "$file")"
+        found=1
+    done
+    [ "$found" = 1 ] || { echo "build_deps.sh: no apt sources to take the mirror from" >&2; return 1; }
     local options=(-o "Dir::Etc::SourceParts=$apt/sources" -o Dir::Etc::SourceList=/dev/null
                    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1
                    -o APT::Sandbox::User=root -q)
