@@ -144,11 +144,13 @@ TEST_F(KeptFiles, WrittenSettingsAndRecordsReadBackAndRecordsOnlyGoUp)
     Settings settings;
     settings.fullScreen = true;
     settings.muted = true;
+    settings.rumble = false;
     ASSERT_TRUE(saveSettings(settings));
     Settings back;
     EXPECT_EQ(loadSettings(back, true), Kept::Read);
     EXPECT_TRUE(back.fullScreen);
     EXPECT_TRUE(back.muted);
+    EXPECT_FALSE(back.rumble);
     EXPECT_EQ(slurp(pathOf(SavedFile::Settings)), settingsText(settings));
     EXPECT_NE(settingsText(settings).find("\nfullscreen = on\nmuted = on\n"), std::string::npos);
 

@@ -1,5 +1,5 @@
 // What the player's two files hold and how the game reads and writes them: the
-// settings (full screen, sound muted) and the records (highest level, longest
+// settings (full screen, sound muted, a controller's rumble) and the records (highest level, longest
 // rally, games played, points won). The platform says where they live and
 // writes them whole; this decides what a file means, what counts as damaged,
 // and how the records of two games meet. These calls wait on the disk: they
@@ -16,6 +16,7 @@ struct Settings {
     // Lines of keys this game does not know, kept as they were when the file
     // is written again (a newer game's settings survive an older one).
     std::vector<std::string> otherLines;
+    bool rumble = true;  // a controller's rumble; off only by editing the file
 };
 
 struct Records {

@@ -103,6 +103,7 @@ void loadPlayerFiles()
     settingsWritable = loadSettings(stored, true) != Kept::Unwritable;
     recordsWritable = loadRecords(kept, true) != Kept::Unwritable;
     SetSoundMuted(stored.muted);
+    SetControllerRumble(stored.rumble);
     pending = Pending{};
     writer = new std::thread(writeWhatIsPending);
     opened = true;
