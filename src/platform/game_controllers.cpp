@@ -78,6 +78,11 @@ void closeControllers()
     started = false;
 }
 
+void sleepControllers(bool asleep)
+{
+    if (started) SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, asleep ? "0" : "1");
+}
+
 bool isControllerEvent(Uint32 type)
 {
     return type == SDL_CONTROLLERDEVICEADDED || type == SDL_CONTROLLERDEVICEREMOVED ||

@@ -348,10 +348,11 @@ bool WindowOutOfPlay()
     return controllerLostFrames > 0 || !hasInputFocus(window) || !windowInView(window);
 }
 
-void WaitWhileOutOfPlay()
+namespace {
+
+// Until the window is back in play, or something worth a frame happens to it.
+void waitForPlay(SDL_Window* window)
 {
-    SDL_Window* window = platformWindow();
-    if (window == nullptr) return;
     while (!closeRequested && !QuitSignalReceived()) {
         followDesktop(window);
         forgetInputFocus();
@@ -365,6 +366,17 @@ void WaitWhileOutOfPlay()
         // touched, is not.
         if (event.type != SDL_MOUSEMOTION && !fromControllers(event.type)) return;
     }
+}
+
+}  // namespace
+
+void WaitWhileOutOfPlay()
+{
+    SDL_Window* window = platformWindow();
+    if (window == nullptr) return;
+    sleepControllers(true);
+    waitForPlay(window);
+    sleepControllers(false);
 }
 
 void MoveMouse(int x, int y)

@@ -14,6 +14,12 @@
 void openControllers();
 void closeControllers();
 
+// While the game sleeps out of play the controllers are not looked at: SDL
+// would otherwise wake every millisecond to poll them. Nothing is lost: SDL
+// takes no presses for a window without the focus, and what was plugged in or
+// out meanwhile is heard on waking.
+void sleepControllers(bool asleep);
+
 // What one controller event means for the game.
 struct ControllerNews {
     SDL_JoystickID pad = -1;  // the controller it came from
