@@ -300,6 +300,7 @@ void ResetInputState()
     drivingController = -1;
     upTapped = downTapped = false;
     rampDirection = rampFrames = 0;
+    steppedThisFrame = false;
     warpedWindowX = warpedWindowY = -1;
     controllerLostFrames = 0;
 }

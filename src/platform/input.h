@@ -53,8 +53,9 @@ void WaitWhileOutOfPlay();
 // false hides the pointer over the window, true shows it.
 void SetMouseVisible(bool visible);
 
-// Clears every held key, key hit and button; MouseY keeps its value. Called when
-// the window loses or gains focus, and by OpenGraphics.
+// Clears every held key, key hit and button, and gives the paddle back to the
+// mouse; MouseY keeps its value. Called when the window loses or gains focus,
+// and by OpenGraphics.
 void ResetInputState();
 
 // Handles all pending window events without waiting.
