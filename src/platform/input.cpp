@@ -44,7 +44,7 @@ int rampDirection = 0;
 int rampFrames = 0;
 // Whether this frame has stepped the pointer: once a frame, at its first MouseY.
 bool steppedThisFrame = false;
-// Where the game last put the pointer, in window pixels. The X server reports
+// Where the game last put the pointer, in window pixels. An X server reports
 // the pointer arriving there like any movement; that is no news of the
 // player's hand, and must not give the paddle back to the mouse.
 int warpedWindowX = -1;
@@ -256,6 +256,12 @@ void handleEvent(const SDL_Event& event)
     }
 }
 
+// The next question about the focus goes to the window system.
+void forgetInputFocus()
+{
+    focusAnswer = -1;
+}
+
 bool hasInputFocus(SDL_Window* window)
 {
     if (focusAnswer < 0) focusAnswer = windowHasInputFocus(window) ? 1 : 0;
@@ -263,11 +269,6 @@ bool hasInputFocus(SDL_Window* window)
 }
 
 }  // namespace
-
-void forgetInputFocus()
-{
-    focusAnswer = -1;
-}
 
 void inputFrameShown()
 {

@@ -61,12 +61,9 @@ void ResetInputState();
 // Handles all pending window events without waiting.
 void PumpInputEvents();
 
-// Forgets whether the window has the focus, so that the next question goes to
-// the X server: the answer serves one frame.
-void forgetInputFocus();
-
-// Presentation calls this as each frame is shown: the focus is asked afresh,
-// and the next MouseY steps the pointer again.
+// Presentation calls this as each frame is shown: whether the window has the
+// focus is asked afresh (an answer serves one frame), and the next MouseY
+// steps the pointer again.
 void inputFrameShown();
 
 // Whether a controller may rumble at all (the settings' rumble = off says no).
