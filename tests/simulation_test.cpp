@@ -3,11 +3,6 @@
 // within its invariants, and the same script must give the same game.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "app/game_state.h"
@@ -114,8 +109,13 @@ TEST_F(SimulationTest, ScriptedGameKeepsItsInvariantsAndReplaysExactly)
     Coverage second;
     const std::vector<GameState> replay = playScript(second);
     ASSERT_EQ(run.size(), replay.size());
-    for (std::size_t frame = 0; frame < run.size(); ++frame)
+    std::uint64_t digest = STATE_DIGEST_START;
+    for (std::size_t frame = 0; frame < run.size(); ++frame) {
         ASSERT_TRUE(sameGameState(run[frame], replay[frame])) << "frame " << frame;
+        digest = addToStateDigest(digest, run[frame]);
+    }
+    // The same game as every earlier version played from this script, frame by frame.
+    EXPECT_EQ(digest, 0x11b5a3dad4c61eceull) << std::hex << "digest 0x" << digest;
 
     // The script must actually have exercised the game.
     EXPECT_GE(first.maxLevel, 2);
@@ -125,42 +125,6 @@ TEST_F(SimulationTest, ScriptedGameKeepsItsInvariantsAndReplaysExactly)
     EXPECT_GT(first.collections, 0);
     EXPECT_GT(first.playerPoints, 0);
     EXPECT_GT(first.gameResets, 0);
-}
-
-// The same script gives the same game after every frame on every build and
-// every system: the digest of each frame's state against the digests stored
-// in tests/data. After an intended change of the rules, write them anew with
-// VARNOCLE_UPDATE_REFERENCE=1.
-TEST_F(SimulationTest, ScriptedGameIsTheSameOnEveryBuild)
-{
-    const std::filesystem::path stored =
-        std::filesystem::path(__FILE__).parent_path() / "data" / "scripted_game_digests.txt";
-    buildGLObjects();
-    acceptOnlyInjectedInput();
-    drawOnlyOnePixel();
-    Coverage coverage;
-    const std::vector<GameState> run = playScript(coverage);
-    ASSERT_FALSE(HasFailure());
-    std::vector<std::string> digests;
-    for (const GameState& state : run) {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(gameStateDigest(state)));
-        digests.emplace_back(text);
-    }
-
-    const char* update = std::getenv("VARNOCLE_UPDATE_REFERENCE");
-    if (update != nullptr && std::string(update) == "1") {
-        std::ofstream out(stored, std::ios::binary);
-        for (const std::string& digest : digests) out << digest << '\n';
-        GTEST_SKIP() << "wrote " << stored;
-    }
-    std::ifstream in(stored, std::ios::binary);
-    ASSERT_TRUE(in) << "no digests at " << stored << " (VARNOCLE_UPDATE_REFERENCE=1 writes them)";
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
-    ASSERT_EQ(expected.size(), digests.size());
-    for (std::size_t frame = 0; frame < digests.size(); ++frame)
-        ASSERT_EQ(digests[frame], expected[frame]) << "the game differs from frame " << frame << " on";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 // Field by field, floats compared bit for bit. The failure names the fields that differ.
 ::testing::AssertionResult sameGameState(const GameState& expected, const GameState& actual);
 
-// FNV-1a over every field in order, floats by their bits: the same state gives
-// the same digest on every build and system.
-std::uint64_t gameStateDigest(const GameState& state);
+// FNV-1a over every field's bits, fed one state at a time: a game's states
+// after each frame in one number, to pin a scripted game across versions.
+inline constexpr std::uint64_t STATE_DIGEST_START = 0xcbf29ce484222325ull;
+std::uint64_t addToStateDigest(std::uint64_t digest, const GameState& state);
