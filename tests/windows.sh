@@ -38,6 +38,10 @@ export DISPLAY=$xvfb_display
 # No Mono and no Gecko (their installers would ask), no debugging output, and
 # a program that crashes ends instead of waiting on Wine's crash dialog.
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine keeps Windows file names in the Unix locale's character set: without a
+# UTF-8 locale (a bare root has none set) a name that is not ASCII cannot be
+# made, where Windows itself makes any.
+export LC_ALL=C.UTF-8
 started=$SECONDS
 "$wine" wineboot --init >/dev/null 2>&1 || { echo "FAIL: the Wine prefix cannot be made"; exit 1; }
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
