@@ -22,3 +22,9 @@ bool FullScreen();
 // Enters or leaves full screen, as F11 does; nothing when already so. For
 // starting the way the player left the game.
 void SetFullScreen(bool on);
+
+// Whether a frame presented without vertical synchronisation (Flip(0)) would
+// reach the window now: such frames are shown at most once a refresh of the
+// display, and one that comes sooner is not shown, though what it drew stays
+// for the next. Start-up's progress draws only the frames that will be shown.
+bool UnpacedFrameDue();

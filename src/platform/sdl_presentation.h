@@ -13,8 +13,8 @@ void stopPresentation();
 // Shows the frame: scales it onto the window if it was drawn off-screen,
 // swaps, follows the desktop (platform/window_placement.h), and picks the
 // target of the next frame for the window's current size. A frame that is not
-// paced (start-up's progress) and would be scaled is shown only if a screen
-// refresh has passed since the last one shown.
+// paced (start-up's progress) is shown only if a refresh of the display has
+// passed since the last one shown (UnpacedFrameDue).
 void presentFrame(SDL_Window* window, bool paced);
 
 // Enters or leaves desktop full screen, from the state the window is in.
