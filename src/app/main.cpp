@@ -62,9 +62,10 @@ int main(int argc, char** argv)
     // On top of the stored mute, and for this run only: the settings keep what
     // the player chose with M, not what a launcher passed.
     if (muteThisRun) SetSoundMuted(true);
-    startGame();
-    restorePlayerWindow();
-    runMainLoop();
+    if (startGame()) {
+        restorePlayerWindow();
+        runMainLoop();
+    }
     closePlayerFiles();
     shutdownGame();
     return EXIT_SUCCESS;

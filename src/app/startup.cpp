@@ -40,7 +40,7 @@ void createGameGLObjects()
     sceneTarget = createSceneTarget();
 }
 
-void startGame()
+bool startGame()
 {
     SetAppTitle("Varnocle");
     computeScreenCentre();
@@ -52,9 +52,11 @@ void startGame()
     generateGlassSprites();
     // The only seeding: every run gets its own landscape.
     SeedRandom(Milliseconds());
-    generateHeightMap();
+    // A player who closes the window or a quit signal need not wait for the
+    // textures: the game ends as it would at a frame, with nothing to keep.
+    if (!generateHeightMap()) return false;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    generateNormalMap(heightMap);
+    if (!generateNormalMap(heightMap)) return false;
 
     createGameGLObjects();
     // Made like the textures, from code, and heard from the first frame on. The
@@ -66,6 +68,7 @@ void startGame()
     setStartingState();
     SetMouseVisible(false);
     MoveMouse(100, game.centerY);
+    return true;
 }
 
 void shutdownGame()

@@ -2,8 +2,10 @@
 #pragma once
 
 // Opens the window, computes the textures behind the progress display, builds the
-// GL objects and gives the game state its starting values.
-void startGame();
+// GL objects and gives the game state its starting values. False when a close
+// request or a quit signal came while the textures were computed: start-up
+// stopped there, and the game is to end (shutdownGame) without a frame.
+bool startGame();
 
 // Shows the pointer again and releases the off-screen target.
 void shutdownGame();

@@ -29,6 +29,8 @@ bool closeRequested = false;
 // holds the pointer; one answer serves both. The frame being shown, and any
 // window event, make the next question go to the server again.
 int focusAnswer = -1;
+// How often start-up looks for a close request among the window's events.
+constexpr Uint64 QUIT_LOOK_INTERVAL_MS = 4;
 
 // The game's key codes: letters by their upper-case code, digits by theirs.
 int keyCodeFor(SDL_Keycode sym)
@@ -225,6 +227,32 @@ void WaitWhileOutOfPlay()
         // is worth a frame; the pointer passing over it is not.
         if (event.type != SDL_MOUSEMOTION) return;
     }
+}
+
+bool QuitRequestPending()
+{
+    if (closeRequested || QuitSignalReceived()) return true;
+    if (platformWindow() == nullptr) return false;
+    // Fetching the window system's news costs some microseconds (on Wayland
+    // tens), more than a column of the textures: it is looked at every few
+    // milliseconds, which nobody closing a window can tell from at once.
+    static Uint64 nextLook = 0;
+    const Uint64 now = SDL_GetTicks64();
+    if (now < nextLook) return false;
+    nextLook = now + QUIT_LOOK_INTERVAL_MS;
+    // The news goes into SDL's queue, where it waits in order for the frame's
+    // queries; only a close request is looked for there.
+    SDL_PumpEvents();
+    SDL_Event events[16];
+    if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+        // SDL says a lost compositor the way it says a close request.
+        CheckWaylandConnection();
+        return true;
+    }
+    const int count = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i)
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    return false;
 }
 
 void MoveMouse(int x, int y)

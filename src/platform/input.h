@@ -13,6 +13,12 @@ int KeyHit(int key);
 // good once SIGTERM, SIGINT or SIGHUP has come (see quit_signals.h).
 bool TerminateRequested();
 
+// Whether the game has been asked to end: a close request waits among the
+// window's events, or a quit signal has come. Takes no event from the queue,
+// so the keys and the pointer's moves meanwhile still reach the next queries in
+// their order; for start-up, which reads no input.
+bool QuitRequestPending();
+
 // y of the last pointer movement reported for the window, in the pixels of the
 // game's frame (which the window may show scaled), y down; 0 before any. While a
 // button is held the pointer is captured, so values outside the frame occur.
