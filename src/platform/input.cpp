@@ -5,13 +5,13 @@
 #include <array>
 #include <cstring>
 
+#include "platform/desktop.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
-#include "platform/wayland_display.h"
+#include "platform/system.h"
 #include "platform/window_placement.h"
-#include "platform/x11_desktop.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void handleEvent(const SDL_Event& event)
     switch (event.type) {
     case SDL_QUIT:
         // SDL says a lost compositor the way it says a close request.
-        CheckWaylandConnection();
+        checkDisplayConnection();
         closeRequested = true;
         break;
     case SDL_WINDOWEVENT:

@@ -1,12 +1,10 @@
 #include "platform/window.h"
 
 #include <SDL.h>
-#include <strings.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/frame_limiter.h"
@@ -15,9 +13,8 @@
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
-#include "platform/wayland_display.h"
+#include "platform/system.h"
 #include "platform/window_placement.h"
-#include "platform/x11_display.h"
 
 namespace {
 
@@ -31,98 +28,9 @@ int frameRateCap = 60;
 // What the driver printed while the context was made, shown only once
 // InitGLExtensions finds the context usable: a failure there names its own cause.
 std::string contextNoise;
-
-// Video drivers that open no window anyone can see. A game running there
-// would run invisibly for ever.
-bool showsNoWindow(const char* driver)
-{
-    return driver == nullptr || strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0;
-}
-
-bool isSet(const char* value)
-{
-    return value != nullptr && value[0] != '\0';
-}
-
-// Said after every start-up failure once the game has passed over an X display
-// for Wayland: the player set DISPLAY and should learn why it was not used.
+// Said after every start-up failure once the game has passed over one display
+// for another: the player set DISPLAY and should learn why it was not used.
 std::string fallbackNote;
-
-// Brings SDL's video up on a driver that shows windows, or ends the game naming
-// the display and why it cannot be used. Left to itself SDL tries every driver
-// it has, lets each print its complaints, and settles for drawing off-screen;
-// so the game picks the driver (the one SDL_VIDEODRIVER names, else X11 where
-// DISPLAY leads to a server, else Wayland) and keeps SDL to it. The X probe
-// stays connected while SDL connects: a server left without clients would
-// reset and turn SDL away. A Wayland compositor is asked first what it offers,
-// since SDL's driver crashes on one without a seat.
-void startVideo()
-{
-    // The player's choice; SDL lets it overrule the hint set below.
-    const char* forced = std::getenv("SDL_VIDEODRIVER");
-    const char* display = std::getenv("DISPLAY");
-    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
-    const std::string waylandName = isSet(waylandDisplay) ? waylandDisplay : "wayland-0";
-    std::string driver = isSet(forced) ? forced : "";
-    std::string xRefusal;  // why the X display was passed over for Wayland
-    if (driver.empty() || strcasecmp(driver.c_str(), "x11") == 0) {
-        const bool waylandToFallBackOn = driver.empty() && isSet(waylandDisplay);
-        if (!isSet(display)) {
-            if (!waylandToFallBackOn) FatalError("cannot open a display: DISPLAY is not set");
-            driver = "wayland";
-        } else if (const std::string refusal = OpenX11Probe(); refusal.empty()) {
-            driver = "x11";
-            InstallX11ErrorHandlers();
-        } else if (waylandToFallBackOn) {
-            driver = "wayland";
-            xRefusal = "cannot open display '" + std::string(display) + "': " + refusal;
-        } else {
-            FatalError("cannot open display '%s': %s", display, refusal.c_str());
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
-    }
-
-    const bool wayland = strcasecmp(driver.c_str(), "wayland") == 0;
-    // How a failure on Wayland reads: which display, and how the game came to it.
-    const auto waylandFailure = [&](const std::string& reason) {
-        if (!xRefusal.empty())
-            FatalError("%s; nor Wayland display '%s': %s", xRefusal.c_str(), waylandName.c_str(), reason.c_str());
-        FatalError("cannot open Wayland display '%s'%s: %s", waylandName.c_str(),
-                   isSet(forced) ? " (SDL_VIDEODRIVER=wayland)" : " (DISPLAY is not set)", reason.c_str());
-    };
-    if (wayland) {
-        if (const std::string problem = ProbeWaylandDisplay(waylandName); !problem.empty()) waylandFailure(problem);
-        // Wayland lets no client move the pointer. While it is hidden SDL locks
-        // it instead and follows relative motion, which holds the paddle's
-        // pointer as a warp does on X.
-        SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "1");
-        if (!xRefusal.empty()) fallbackNote = " (on Wayland display '" + waylandName + "', after " + xRefusal + ")";
-    }
-
-    // Drivers that fail print their own complaints; the reason goes in the
-    // game's line instead.
-    BeginStderrCapture();
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    const std::string said = EndStderrCapture();
-    CloseX11Probe();
-    if (started) {
-        if (!said.empty()) std::fputs(said.c_str(), stderr);
-        const char* current = SDL_GetCurrentVideoDriver();
-        if (!showsNoWindow(current)) return;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for shows no window", current ? current : "?");
-    }
-    std::string reason = FirstLine(said);
-    if (reason.empty()) reason = SDL_GetError();
-    if (strcasecmp(driver.c_str(), "x11") == 0)
-        FatalError("cannot open display '%s': %s", display ? display : "", reason.c_str());
-    if (wayland) {
-        fallbackNote.clear();
-        waylandFailure(reason);
-    }
-    FatalError("the video driver '%s' that SDL_VIDEODRIVER asks for does not start: %s", driver.c_str(),
-               reason.c_str());
-}
 
 // The title the window shows: the game's, and whether its sound is muted, the
 // one place that says so without touching the picture.
@@ -146,6 +54,11 @@ void FatalError(const char* format, ...)
     std::fputc('\n', stderr);
     std::fflush(stderr);
     std::exit(1);
+}
+
+void setFailureNote(const std::string& note)
+{
+    fallbackNote = note;
 }
 
 void SetAppTitle(const char* title)
@@ -203,8 +116,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         FatalError("cannot open a %dx%d OpenGL window: %s", width, height, reason.c_str());
     }
-    WatchX11Window(window);
-    WatchWaylandWindow(window);
+    watchDisplay(window);
     showGameWindow(window, width, height);
     context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
@@ -274,7 +186,7 @@ void Flip(int sync)
         SDL_GL_SetSwapInterval(interval);
         lastSwapInterval = interval;
     }
-    CheckWaylandConnection();
+    checkDisplayConnection();
     presentFrame(window, sync != 0);
     // Where the driver honours the interval, the swap has already waited for the
     // retrace and this finds the deadline passed. Where it does not (Xvfb, some
@@ -290,7 +202,7 @@ void SetFrameRateCap(int framesPerSecond)
 
 void CloseGraphics()
 {
-    WatchWaylandWindow(nullptr);
+    watchDisplay(nullptr);
     stopPresentation();
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (window != nullptr) SDL_DestroyWindow(window);

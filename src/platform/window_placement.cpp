@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/x11_desktop.h"
+#include "platform/desktop.h"
 
 namespace {
 
@@ -68,30 +68,25 @@ bool later(Uint32 now, Uint32 deadline)
     return static_cast<Sint32>(now - deadline) >= 0;
 }
 
-bool onX11(SDL_Window* window)
-{
-    return x11WindowKnown(window);
-}
-
 DesktopView lookAt(SDL_Window* window)
 {
     DesktopView view;
     view.managed = windowManagerRunning(window);
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    if (!x11ScreenArea(window, &view.screen) && SDL_GetDisplayBounds(display, &view.screen) != 0)
+    if (!desktopScreenArea(window, &view.screen) && SDL_GetDisplayBounds(display, &view.screen) != 0)
         view.screen = SDL_Rect{0, 0, frameWidth, frameHeight};
-    if (x11ClientArea(window, &view.client)) {
-        view.viewable = x11WindowViewable(window);
+    if (desktopClientArea(window, &view.client)) {
+        view.viewable = desktopWindowViewable(window);
         // A manager that has left may leave its word on the frame and the panels behind.
         if (view.managed) {
             view.frameKnown =
-                x11FrameExtents(window, &view.frame.left, &view.frame.right, &view.frame.top, &view.frame.bottom);
+                desktopFrameExtents(window, &view.frame.left, &view.frame.right, &view.frame.top, &view.frame.bottom);
             // A manager that does not say (weston) still frames the window
             // in a window of its own: all of that is kept on the screen.
             if (!view.frameKnown)
-                view.frameKnown =
-                    x11ParentFrame(window, &view.frame.left, &view.frame.right, &view.frame.top, &view.frame.bottom);
-            if (!x11WorkArea(window, &view.work)) view.work = view.screen;
+                view.frameKnown = desktopParentFrame(window, &view.frame.left, &view.frame.right, &view.frame.top,
+                                                     &view.frame.bottom);
+            if (!desktopWorkArea(window, &view.work)) view.work = view.screen;
         } else {
             view.work = view.screen;
         }
@@ -154,7 +149,7 @@ void awaitChange(SDL_Window* window, const SDL_Rect& before)
 {
     for (int i = 0; i < 25; ++i) {
         SDL_Rect now;
-        if (!x11ClientArea(window, &now) || !sameRect(now, before)) return;
+        if (!desktopClientArea(window, &now) || !sameRect(now, before)) return;
         SDL_Delay(8);
     }
 }
@@ -162,7 +157,7 @@ void awaitChange(SDL_Window* window, const SDL_Rect& before)
 // Moves the window's client area to (x, y), frame or not.
 void moveClientTo(SDL_Window* window, int x, int y)
 {
-    if (!onX11(window)) {
+    if (!desktopKnowsWindow(window)) {
         SDL_SetWindowPosition(window, x, y);
         return;
     }
@@ -172,12 +167,12 @@ void moveClientTo(SDL_Window* window, int x, int y)
     int requestY = y - seen.frame.top;
     for (int attempt = 0; attempt < 2; ++attempt) {
         SDL_Rect before;
-        x11ClientArea(window, &before);
+        desktopClientArea(window, &before);
         if (before.x == x && before.y == y) return;
-        x11MoveWindow(window, requestX, requestY);
+        desktopMoveWindow(window, requestX, requestY);
         awaitChange(window, before);
         SDL_Rect after;
-        x11ClientArea(window, &after);
+        desktopClientArea(window, &after);
         requestX += x - after.x;
         requestY += y - after.y;
     }
@@ -187,10 +182,10 @@ void moveClientTo(SDL_Window* window, int x, int y)
 void placeClient(SDL_Window* window, const SDL_Rect& target)
 {
     SDL_Rect now = seen.client;
-    if (onX11(window)) x11ClientArea(window, &now);
+    if (desktopKnowsWindow(window)) desktopClientArea(window, &now);
     if (now.w != target.w || now.h != target.h) {
         SDL_SetWindowSize(window, target.w, target.h);
-        if (onX11(window)) awaitChange(window, now);
+        if (desktopKnowsWindow(window)) awaitChange(window, now);
     }
     moveClientTo(window, target.x, target.y);
     dirty = true;
@@ -216,9 +211,9 @@ void coverScreen(SDL_Window* window)
 {
     SDL_SetWindowSize(window, seen.screen.w, seen.screen.h);
     SDL_Rect now = seen.client;
-    if (onX11(window)) awaitChange(window, now);
-    if (onX11(window))
-        x11MoveWindow(window, seen.screen.x, seen.screen.y);
+    if (desktopKnowsWindow(window)) awaitChange(window, now);
+    if (desktopKnowsWindow(window))
+        desktopMoveWindow(window, seen.screen.x, seen.screen.y);
     else
         SDL_SetWindowPosition(window, seen.screen.x, seen.screen.y);
     dirty = true;
@@ -258,8 +253,8 @@ void showGameWindow(SDL_Window* window, int width, int height)
     // A window manager that knows the desktop conventions says before the
     // window is mapped what frame it will draw: then the window is mapped in
     // its place at once.
-    if (seen.managed && onX11(window)) {
-        x11RequestFrameExtents(window);
+    if (seen.managed && desktopKnowsWindow(window)) {
+        requestDesktopFrameExtents(window);
         for (int i = 0; i < 30 && !seen.frameKnown; ++i) {
             SDL_Delay(10);
             look(window);
@@ -356,7 +351,7 @@ void followDesktop(SDL_Window* window)
 
 SDL_Point windowPixels(SDL_Window* window)
 {
-    if (looked && onX11(window)) return SDL_Point{seen.client.w, seen.client.h};
+    if (looked && desktopKnowsWindow(window)) return SDL_Point{seen.client.w, seen.client.h};
     SDL_Point size{frameWidth, frameHeight};
     if (window != nullptr) SDL_GL_GetDrawableSize(window, &size.x, &size.y);
     return size;

@@ -1,4 +1,4 @@
-#include "platform/wayland_display.h"
+#include "platform/wayland/wayland_display.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

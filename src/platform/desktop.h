@@ -1,5 +1,7 @@
-// Inside the platform layer only: what SDL does not tell about the X desktop.
-// Elsewhere (Wayland, other drivers) the answers fall back to SDL's view.
+// Inside the platform layer only: what SDL does not tell about the desktop the
+// window is on. Each system's folder answers: x11/ asks the X server; where the
+// window is no X window (Wayland) and on other systems, the answers fall back
+// to SDL's view.
 #pragma once
 
 struct SDL_Window;
@@ -13,40 +15,42 @@ bool windowHasInputFocus(SDL_Window* window);
 // acts on a request for full screen, and the game must size the window itself.
 bool windowManagerRunning(SDL_Window* window);
 
-// Where things are on the X desktop, asked of the server each time (SDL keeps
-// its own copies, which go stale when the screen or the window manager
-// changes). Each returns false where there is no X window to ask about.
+// Where things are on the desktop, asked of the window system each time (SDL
+// keeps its own copies, which go stale when the screen or the window manager
+// changes). Each returns false where the window system cannot be asked
+// directly (the window is no X window), and the caller goes by SDL's view.
 
-// Whether the window is an X window (no round trip).
-bool x11WindowKnown(SDL_Window* window);
+// Whether the window system can be asked about the window directly (no round
+// trip).
+bool desktopKnowsWindow(SDL_Window* window);
 
 // The window's client area on the screen, as the server has it now.
-bool x11ClientArea(SDL_Window* window, SDL_Rect* area);
+bool desktopClientArea(SDL_Window* window, SDL_Rect* area);
 
 // The title bar and borders a window manager draws around the window
 // (_NET_FRAME_EXTENTS); false until the manager has said.
-bool x11FrameExtents(SDL_Window* window, int* left, int* right, int* top, int* bottom);
+bool desktopFrameExtents(SDL_Window* window, int* left, int* right, int* top, int* bottom);
 
 // Asks the window manager to say what frame it will give the window before the
 // window is mapped (_NET_REQUEST_FRAME_EXTENTS).
-void x11RequestFrameExtents(SDL_Window* window);
+void requestDesktopFrameExtents(SDL_Window* window);
 
 // The part of the screen that panels leave to windows (_NET_WORKAREA of the
 // current desktop); false when no window manager publishes one.
-bool x11WorkArea(SDL_Window* window, SDL_Rect* area);
+bool desktopWorkArea(SDL_Window* window, SDL_Rect* area);
 
 // The monitor that holds the centre of the window (else the first one), or the
 // whole screen where the server does not tell monitors apart.
-bool x11ScreenArea(SDL_Window* window, SDL_Rect* area);
+bool desktopScreenArea(SDL_Window* window, SDL_Rect* area);
 
 // Whether the window is mapped and viewable: not minimised, not withdrawn.
-bool x11WindowViewable(SDL_Window* window);
+bool desktopWindowViewable(SDL_Window* window);
 
 // Asks for the window to be moved to (x, y): the window itself without a window
 // manager, else (as managers read the request) the top-left of its frame.
-void x11MoveWindow(SDL_Window* window, int x, int y);
+void desktopMoveWindow(SDL_Window* window, int x, int y);
 
 // The room a reparenting window manager's frame window takes around the
 // window (its shadows too), for a manager that does not say what frame it
 // draws; false when the window has no frame window.
-bool x11ParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bottom);
+bool desktopParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bottom);

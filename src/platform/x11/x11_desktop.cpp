@@ -1,4 +1,4 @@
-#include "platform/x11_desktop.h"
+#include "platform/desktop.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -120,14 +120,14 @@ bool checkWindowAlive(Display* display, Window check)
 
 }  // namespace
 
-bool x11WindowKnown(SDL_Window* window)
+bool desktopKnowsWindow(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
     return x11Window(window, &display, &xwindow);
 }
 
-bool x11ClientArea(SDL_Window* window, SDL_Rect* area)
+bool desktopClientArea(SDL_Window* window, SDL_Rect* area)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -146,7 +146,7 @@ bool x11ClientArea(SDL_Window* window, SDL_Rect* area)
     return true;
 }
 
-bool x11FrameExtents(SDL_Window* window, int* left, int* right, int* top, int* bottom)
+bool desktopFrameExtents(SDL_Window* window, int* left, int* right, int* top, int* bottom)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -160,7 +160,7 @@ bool x11FrameExtents(SDL_Window* window, int* left, int* right, int* top, int* b
     return true;
 }
 
-void x11RequestFrameExtents(SDL_Window* window)
+void requestDesktopFrameExtents(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -174,7 +174,7 @@ void x11RequestFrameExtents(SDL_Window* window)
     XFlush(display);
 }
 
-bool x11WorkArea(SDL_Window* window, SDL_Rect* area)
+bool desktopWorkArea(SDL_Window* window, SDL_Rect* area)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -193,7 +193,7 @@ bool x11WorkArea(SDL_Window* window, SDL_Rect* area)
     return true;
 }
 
-bool x11ScreenArea(SDL_Window* window, SDL_Rect* area)
+bool desktopScreenArea(SDL_Window* window, SDL_Rect* area)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -216,7 +216,7 @@ bool x11ScreenArea(SDL_Window* window, SDL_Rect* area)
     XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
     if (monitors == nullptr) return true;
     SDL_Rect client{};
-    const bool placed = x11ClientArea(window, &client);
+    const bool placed = desktopClientArea(window, &client);
     const SDL_Point centre{client.x + client.w / 2, client.y + client.h / 2};
     for (int i = 0; i < count; ++i) {
         const SDL_Rect monitor{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
@@ -227,7 +227,7 @@ bool x11ScreenArea(SDL_Window* window, SDL_Rect* area)
     return true;
 }
 
-bool x11WindowViewable(SDL_Window* window)
+bool desktopWindowViewable(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -236,7 +236,7 @@ bool x11WindowViewable(SDL_Window* window)
     return XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state == IsViewable;
 }
 
-void x11MoveWindow(SDL_Window* window, int x, int y)
+void desktopMoveWindow(SDL_Window* window, int x, int y)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -245,7 +245,7 @@ void x11MoveWindow(SDL_Window* window, int x, int y)
     XFlush(display);
 }
 
-bool x11ParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bottom)
+bool desktopParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bottom)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -258,7 +258,7 @@ bool x11ParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bo
     if (children != nullptr) XFree(children);
     if (parent == 0 || parent == root) return false;
     SDL_Rect client{};
-    if (!x11ClientArea(window, &client)) return false;
+    if (!desktopClientArea(window, &client)) return false;
     // The frame window is the manager's and may go at any moment: asked about
     // under a handler that only takes note, like the check window.
     XSync(display, False);

@@ -1,0 +1,24 @@
+// Inside the platform layer only: what each operating system's folder gives
+// the portable code, beside the interfaces the game calls itself
+// (quit_signals.h, saved_files.h) and the desktop's answers (desktop.h).
+// On Linux posix/ provides them, with x11/ and wayland/ behind it.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+// The system's millisecond counter, 32 bits, wrapping: what Milliseconds
+// returns while no test drives the clock.
+std::uint32_t systemMilliseconds();
+
+// Brings SDL's video up on a driver that shows windows, or ends the game with
+// its line naming the display and why it cannot be used.
+void startVideo();
+
+// The game window, so that the display's errors about it say the window has
+// gone and a lost connection to the display is noticed; null forgets it.
+void watchDisplay(SDL_Window* window);
+
+// Ends the game with its line when the connection to the display has failed.
+void checkDisplayConnection();
