@@ -246,7 +246,7 @@ bool QuitRequestPending()
     SDL_Event events[16];
     if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
         // SDL says a lost compositor the way it says a close request.
-        CheckWaylandConnection();
+        checkDisplayConnection();
         return true;
     }
     const int count = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);

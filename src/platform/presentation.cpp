@@ -9,7 +9,7 @@
 #include "platform/input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
-#include "platform/wayland_display.h"
+#include "platform/system.h"
 #include "platform/window_placement.h"
 
 namespace {
@@ -231,7 +231,7 @@ void SetFullScreen(bool on)
 
 bool UnpacedFrameDue()
 {
-    return std::chrono::steady_clock::now() - lastPresent >= refreshPeriod && WaylandTakesFrame();
+    return std::chrono::steady_clock::now() - lastPresent >= refreshPeriod && displayTakesFrame();
 }
 
 void presentFrame(SDL_Window* window, bool paced)
@@ -253,7 +253,7 @@ void presentFrame(SDL_Window* window, bool paced)
     // A compositor that repaints slowly (under load, or drawing in software
     // itself) says when it takes the next unpaced frame; paced ones the
     // driver holds back itself.
-    if (!paced) AskWaylandForNextFrame();
+    if (!paced) askDisplayForNextFrame();
     SDL_GL_SwapWindow(window);
     afterPresent(window);
 }

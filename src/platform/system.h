@@ -22,3 +22,14 @@ void watchDisplay(SDL_Window* window);
 
 // Ends the game with its line when the connection to the display has failed.
 void checkDisplayConnection();
+
+// Asks the display to say when it has shown the frame about to be presented
+// and would take another (a Wayland compositor's frame callback); nothing
+// where it need not be asked.
+void askDisplayForNextFrame();
+
+// Whether the display has said so since the last ask; true where nothing was
+// asked or nothing need be. Never waits. Start-up's unpaced frames wait for it:
+// a swap made sooner may wait in the graphics driver until the display gives a
+// buffer back, once a repaint.
+bool displayTakesFrame();

@@ -113,3 +113,13 @@ void checkDisplayConnection()
 {
     CheckWaylandConnection();
 }
+
+void askDisplayForNextFrame()
+{
+    AskWaylandForNextFrame();
+}
+
+bool displayTakesFrame()
+{
+    return WaylandTakesFrame();
+}
