@@ -20,21 +20,24 @@ bool opened = false;
 bool watching = false;
 bool settingsWritable = true;
 bool recordsWritable = true;
-Settings stored;  // what the settings file is to say
+Settings stored;  // the settings as this game has them
 Records kept;     // what the records file said at start
 bool lastFullScreen = false;
 bool lastMuted = false;
 
 // What waits for the writer, under its mutex. A newer request replaces an
-// older one not yet written; counts add up, and a failed save keeps them for
-// the next.
+// older one not yet written; changed keys and counts add up, and a failed save
+// keeps them, and asks for a last try at exit.
 struct Pending {
     bool settings = false;
     Settings settingsToWrite;
+    SettingsChange settingsChanged;
+    bool settingsFailed = false;
     bool records = false;
     Records bests;
     std::int64_t newGames = 0;
     std::int64_t newPoints = 0;
+    bool recordsFailed = false;
     bool stop = false;
 };
 // The writer and what it shares with the game are never destroyed while it
@@ -56,14 +59,21 @@ void writeWhatIsPending()
         if (!pending.settings && !pending.records) return;
         const Pending job = pending;
         pending.settings = false;
+        pending.settingsChanged = SettingsChange{};
         pending.records = false;
         pending.newGames = 0;
         pending.newPoints = 0;
         hold.unlock();
-        if (job.settings) saveSettings(job.settingsToWrite);
+        const bool settingsSaved = !job.settings || saveSettings(job.settingsToWrite, job.settingsChanged);
         Records merged;
         const bool recordsSaved = !job.records || saveRecords(job.bests, job.newGames, job.newPoints, merged);
         hold.lock();
+        if (job.settings) pending.settingsFailed = !settingsSaved;
+        if (!settingsSaved) {
+            pending.settingsChanged.fullScreen |= job.settingsChanged.fullScreen;
+            pending.settingsChanged.muted |= job.settingsChanged.muted;
+        }
+        if (job.records) pending.recordsFailed = !recordsSaved;
         if (!recordsSaved) {
             pending.newGames += job.newGames;
             pending.newPoints += job.newPoints;
@@ -71,21 +81,22 @@ void writeWhatIsPending()
     }
 }
 
-void requestSettings()
+void requestSettings(SettingsChange changed)
 {
     if (!settingsWritable) return;
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
         pending.settings = true;
         pending.settingsToWrite = stored;
+        pending.settingsChanged.fullScreen |= changed.fullScreen;
+        pending.settingsChanged.muted |= changed.muted;
     }
     pendingChanged.notify_one();
 }
 
-void requestRecords()
+void requestRecords(const RecordsNews& news)
 {
     if (!recordsWritable) return;
-    const RecordsNews news = takeRecordsNews();
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
         pending.records = true;
@@ -100,12 +111,19 @@ void requestRecords()
 
 void loadPlayerFiles()
 {
-    settingsWritable = loadSettings(stored, true) != Kept::Unwritable;
-    recordsWritable = loadRecords(kept, true) != Kept::Unwritable;
+    // Nothing here waits for another game's lock: only the writer does.
+    const Kept settingsKept = loadSettings(stored, DamageNote::LeftToRepair);
+    const Kept recordsKept = loadRecords(kept, DamageNote::LeftToRepair);
+    settingsWritable = settingsKept != Kept::Unwritable;
+    recordsWritable = recordsKept != Kept::Unwritable;
     SetSoundMuted(stored.muted);
     pending = Pending{};
     writer = new std::thread(writeWhatIsPending);
     opened = true;
+    // A damaged file is set aside and written anew at once with what could be
+    // read, not left for the player's next change to repair.
+    if (settingsKept == Kept::Damaged) requestSettings(SettingsChange{});
+    if (recordsKept == Kept::Damaged) requestRecords(RecordsNews{kept, 0, 0});
 }
 
 void restorePlayerWindow()
@@ -129,24 +147,26 @@ void watchForPlayerFiles()
     const bool muted = SoundMuted();
     // Only the player's own changes are stored: a mute the game was started
     // with (--mute) is not, until the player toggles the sound.
-    if (fullScreen != lastFullScreen || muted != lastMuted) {
-        if (fullScreen != lastFullScreen) stored.fullScreen = fullScreen;
-        if (muted != lastMuted) stored.muted = muted;
+    const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted};
+    if (changed.fullScreen || changed.muted) {
+        if (changed.fullScreen) stored.fullScreen = fullScreen;
+        if (changed.muted) stored.muted = muted;
         lastFullScreen = fullScreen;
         lastMuted = muted;
-        requestSettings();
+        requestSettings(changed);
     }
-    if (watchFrameForRecords()) requestRecords();
+    if (watchFrameForRecords()) requestRecords(takeRecordsNews());
 }
 
 void closePlayerFiles()
 {
     if (!opened) return;
-    if (watching && recordsNewsWaiting()) requestRecords();
+    if (watching && recordsNewsWaiting()) requestRecords(takeRecordsNews());
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
-        // Games and points a failed save kept back get a last try.
-        if (pending.newGames > 0 || pending.newPoints > 0) pending.records = true;
+        // What a failed save kept back gets a last try.
+        if (pending.settingsFailed) pending.settings = true;
+        if (pending.recordsFailed) pending.records = true;
         pending.stop = true;
     }
     pendingChanged.notify_one();

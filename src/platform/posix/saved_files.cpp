@@ -7,11 +7,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <thread>
 
 #include "platform/quoted.h"
@@ -22,11 +20,26 @@ namespace {
 // this time; a write takes milliseconds.
 constexpr auto LOCK_PATIENCE = std::chrono::seconds(5);
 
-int lockedFolder[2] = {-1, -1};
+// A file the game makes without one to follow: readable by all, as files in
+// the home folder usually are.
+constexpr mode_t NEW_FILE_MODE = 0644;
 
-int slot(SavedFile file)
+// What a writer holds between LockSavedFile and UnlockSavedFile.
+struct Held {
+    int folder = -1;
+    // A link's target set aside under this lock: the write puts the new file
+    // there, where the link still points.
+    std::string asideTarget;
+    // The permission bits of the regular file set aside, for the one that
+    // takes its place.
+    mode_t asideMode = 0;
+    bool asideModeKnown = false;
+};
+Held held[2];
+
+Held& heldFor(SavedFile file)
 {
-    return file == SavedFile::Settings ? 0 : 1;
+    return held[file == SavedFile::Settings ? 0 : 1];
 }
 
 const char* fileName(SavedFile file)
@@ -84,6 +97,82 @@ bool makeFolders(const std::string& folder, std::string& fault)
     }
 }
 
+// Why a file in folder cannot be reached, naming the one folder at fault: the
+// first on the way down that is no folder, or that cannot be entered.
+std::string unusableFolder(const std::string& folder, int why)
+{
+    std::string reached = "/";
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string prefix = folder.substr(0, end);
+        struct stat status;
+        if (stat(prefix.c_str(), &status) != 0) {
+            const int error = errno;
+            // Only a folder that cannot be entered hides what is in it.
+            if (error == EACCES) return "cannot use the folder " + printableQuoted(reached) + ": " + reason(error);
+            return "cannot use the folder " + printableQuoted(prefix) + ": " + reason(error);
+        }
+        if (!S_ISDIR(status.st_mode)) return printableQuoted(prefix) + " is not a folder";
+        reached = prefix;
+        if (end == std::string::npos) break;
+    }
+    return "cannot use the folder " + printableQuoted(folder) + ": " + reason(why);
+}
+
+std::string linkText(const std::string& path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    return length < 0 ? std::string("?") : std::string(target, static_cast<std::size_t>(length));
+}
+
+// A link whose target cannot be opened, why is the reason.
+std::string linkOutOfReach(const std::string& path, int why)
+{
+    const std::string start = printableQuoted(path) + " is a link to " + printableQuoted(linkText(path));
+    if (why == ENOENT) return start + ", which does not exist";
+    return start + ", which cannot be reached (" + reason(why) + ")";
+}
+
+bool isLink(const std::string& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// The regular file a link at path leads to, by its real path; empty with the
+// reason in fault when it leads to nothing, or to something else.
+std::string regularTarget(const std::string& path, std::string& fault)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        fault = linkOutOfReach(path, errno);
+        return "";
+    }
+    std::string target = real;
+    std::free(real);
+    struct stat status;
+    if (stat(target.c_str(), &status) != 0) {
+        fault = linkOutOfReach(path, errno);
+        return "";
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fault = printableQuoted(path) + " is a link to " + printableQuoted(target) + ", which is not a file";
+        return "";
+    }
+    return target;
+}
+
+std::string folderPart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string namePart(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
 bool writeAll(int fd, const std::string& text)
 {
     std::size_t done = 0;
@@ -113,53 +202,37 @@ bool renameNoReplace(int folder, const char* from, const char* to)
     return renameat(folder, from, folder, to) == 0;
 }
 
+// Makes the temporary file for name in folder. In the game's own folder it has
+// a name of its own, and whatever holds that name under the lock is left from
+// a killed game or planted, and goes. Beside a link's target, in a folder that
+// is the player's, nothing is removed: each write takes a fresh name.
+int makeTemporary(int folder, const std::string& name, bool ownFolder, std::string& temporary)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    if (ownFolder) {
+        temporary = "." + name + ".new";
+        int fd = openat(folder, temporary.c_str(), flags, NEW_FILE_MODE);
+        if (fd < 0 && errno == EEXIST) {
+            unlinkat(folder, temporary.c_str(), 0);
+            fd = openat(folder, temporary.c_str(), flags, NEW_FILE_MODE);
+        }
+        return fd;
+    }
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = "." + name + ".varnocle-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        const int fd = openat(folder, temporary.c_str(), flags, NEW_FILE_MODE);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::string SavedFilePath(SavedFile file, std::string& fault)
 {
     const std::string folder = folderOf(file, fault);
     return folder.empty() ? "" : folder + "/" + fileName(file);
-}
-
-bool LockSavedFile(SavedFile file, bool makeFolder, std::string& fault)
-{
-    UnlockSavedFile(file);
-    const std::string folder = folderOf(file, fault);
-    if (folder.empty()) return false;
-    if (makeFolder && !makeFolders(folder, fault)) return false;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        const int why = errno;
-        if (!makeFolder && why == ENOENT) return true;
-        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(why);
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int why = errno;
-        if (why == EINTR) continue;
-        if (why == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        // Some network filesystems keep no locks: writing whole still holds.
-        if (why == ENOLCK || why == EOPNOTSUPP || why == EINVAL) break;
-        close(fd);
-        fault = why == EWOULDBLOCK ? printableQuoted(folder) + " stays locked by another program"
-                                   : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
-        return false;
-    }
-    lockedFolder[slot(file)] = fd;
-    return true;
-}
-
-void UnlockSavedFile(SavedFile file)
-{
-    int& fd = lockedFolder[slot(file)];
-    if (fd < 0) return;
-    flock(fd, LOCK_UN);
-    close(fd);
-    fd = -1;
 }
 
 SavedText ReadSavedFile(SavedFile file)
@@ -173,11 +246,16 @@ SavedText ReadSavedFile(SavedFile file)
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int why = errno;
-        if (why == ENOENT) {
-            result.state = SavedState::Missing;
-        } else if (why == ENOTDIR) {
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0) {
+            const int lookWhy = errno;
+            // No file, or no folder yet: nothing kept so far.
+            if (lookWhy == ENOENT) return result;
             result.state = SavedState::Unavailable;
-            result.fault = "cannot use " + printableQuoted(path) + ": " + reason(why);
+            result.fault = unusableFolder(folderPart(path), lookWhy);
+        } else if (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) != 0) {
+            result.state = SavedState::Unavailable;
+            result.fault = linkOutOfReach(path, errno);
         } else {
             result.state = SavedState::Damaged;
             result.fault = "cannot be read (" + reason(why) + ")";
@@ -217,81 +295,149 @@ SavedText ReadSavedFile(SavedFile file)
     return result;
 }
 
+bool LockSavedFile(SavedFile file, std::string& fault)
+{
+    UnlockSavedFile(file);
+    const std::string folder = folderOf(file, fault);
+    if (folder.empty() || !makeFolders(folder, fault)) return false;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(errno);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        if (why == EINTR) continue;
+        if (why == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        // Some network filesystems keep no locks: writing whole still holds.
+        if (why == ENOLCK || why == EOPNOTSUPP || why == EINVAL) break;
+        close(fd);
+        fault = why == EWOULDBLOCK ? printableQuoted(folder) + " stays locked by another program"
+                                   : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
+        return false;
+    }
+    heldFor(file).folder = fd;
+    return true;
+}
+
+void UnlockSavedFile(SavedFile file)
+{
+    Held& lock = heldFor(file);
+    if (lock.folder >= 0) {
+        flock(lock.folder, LOCK_UN);
+        close(lock.folder);
+    }
+    lock = Held{};
+}
+
 bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
 {
-    const int folder = lockedFolder[slot(file)];
+    const Held& lock = heldFor(file);
     const std::string path = SavedFilePath(file, fault);
-    if (folder < 0 || path.empty()) {
+    if (lock.folder < 0 || path.empty()) {
         if (fault.empty()) fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
         return false;
     }
-    const std::string name = fileName(file);
-    const std::string temporary = "." + name + ".new";
-    int fd = -1;
-    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-        fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        // Under the lock nobody else is writing it: whatever holds the name is
-        // left from a killed game or planted, and goes.
-        if (fd < 0 && errno == EEXIST && attempt == 0) unlinkat(folder, temporary.c_str(), 0);
+    // Where the new file goes: in place of the file, or of a link's target.
+    std::string target = path;
+    const bool link = isLink(path);
+    if (link) {
+        target = lock.asideTarget.empty() ? regularTarget(path, fault) : lock.asideTarget;
+        if (target.empty()) return false;
     }
-    bool written = fd >= 0 && writeAll(fd, text) && fsync(fd) == 0;
+    const std::string name = namePart(target);
+    int folder = lock.folder;
+    if (link) {
+        folder = open(folderPart(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
+            fault = linkOutOfReach(path, errno);
+            return false;
+        }
+    }
+
+    // The permission bits the player gave the file it replaces.
+    struct stat status;
+    bool keepMode = lock.asideModeKnown;
+    mode_t mode = lock.asideMode;
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+        keepMode = true;
+        mode = status.st_mode & 07777;
+    }
+    std::string temporary;
+    const int fd = makeTemporary(folder, name, !link, temporary);
+    bool written = fd >= 0 && (!keepMode || fchmod(fd, mode) == 0) && writeAll(fd, text) && fsync(fd) == 0;
     int why = errno;
     if (fd >= 0 && close(fd) != 0 && written) {
         written = false;
         why = errno;
     }
+    bool done = false;
     if (!written) {
         if (fd >= 0) unlinkat(folder, temporary.c_str(), 0);
-        fault = "cannot write " + printableQuoted(path) + ": " + reason(why);
-        return false;
-    }
-    if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        fault = "cannot write " + printableQuoted(target) + ": " + reason(why);
+    } else if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         why = errno;
         unlinkat(folder, temporary.c_str(), 0);
-        fault = "cannot put " + printableQuoted(path) + " in place: " + reason(why);
-        return false;
+        fault = "cannot put " + printableQuoted(target) + " in place: " + reason(why);
+    } else if (fsync(folder) != 0 && errno != EINVAL) {
+        // The rename itself on disk; some filesystems cannot sync a folder (EINVAL).
+        fault = "cannot write " + printableQuoted(target) + ": " + reason(errno);
+    } else {
+        done = true;
     }
-    // The rename itself on disk; some filesystems cannot sync a folder (EINVAL).
-    if (fsync(folder) != 0 && errno != EINVAL) {
-        fault = "cannot write " + printableQuoted(path) + ": " + reason(errno);
-        return false;
-    }
-    return true;
+    if (link) close(folder);
+    return done;
 }
 
 std::string SetSavedFileAside(SavedFile file, std::string& fault)
 {
-    const int folder = lockedFolder[slot(file)];
+    Held& lock = heldFor(file);
     const std::string path = SavedFilePath(file, fault);
-    if (folder < 0 || path.empty()) {
+    if (lock.folder < 0 || path.empty()) {
         if (fault.empty()) fault = "its folder is not locked";
         return "";
     }
-    const std::string name = fileName(file);
-    for (int number = 1; number <= 9; ++number) {
-        std::string aside = name + ".damaged";
-        if (number > 1) aside += '-' + std::to_string(number);
-        if (renameNoReplace(folder, name.c_str(), aside.c_str())) {
-            fsync(folder);
-            return path + aside.substr(name.size());
-        }
-        if (errno != EEXIST && errno != ENOTEMPTY) {
+    // The player's own file moves, even where a link leads to it; anything
+    // else that stands there moves itself.
+    std::string moved = path;
+    std::string ignored;
+    if (isLink(path)) {
+        const std::string target = regularTarget(path, ignored);
+        if (!target.empty()) moved = target;
+    }
+    const std::string name = namePart(moved);
+    int folder = lock.folder;
+    if (moved != path) {
+        folder = open(folderPart(moved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
             fault = reason(errno);
             return "";
         }
     }
-    fault = "nine damaged copies are kept already";
-    return "";
-}
-
-void SayOnce(const std::string& message)
-{
-    // Never destroyed: the writer thread may still say something while a
-    // fatal error ends the game.
-    static auto& guard = *new std::mutex;
-    static auto& said = *new std::set<std::string>;
-    const std::lock_guard<std::mutex> hold(guard);
-    if (!said.insert(message).second) return;
-    std::fprintf(stderr, "varnocle: %s\n", message.c_str());
-    std::fflush(stderr);
+    struct stat status;
+    const bool regular = fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+    std::string aside;
+    for (int number = 1; number <= 9 && aside.empty(); ++number) {
+        std::string candidate = name + ".damaged";
+        if (number > 1) candidate += '-' + std::to_string(number);
+        if (renameNoReplace(folder, name.c_str(), candidate.c_str())) {
+            fsync(folder);
+            aside = moved + candidate.substr(name.size());
+        } else if (errno != EEXIST && errno != ENOTEMPTY) {
+            fault = reason(errno);
+            break;
+        }
+    }
+    if (aside.empty() && fault.empty()) fault = "nine damaged copies are kept already";
+    if (!aside.empty()) {
+        if (moved != path) lock.asideTarget = moved;
+        lock.asideModeKnown = regular;
+        lock.asideMode = regular ? status.st_mode & 07777 : 0;
+    }
+    if (moved != path) close(folder);
+    return aside;
 }
