@@ -12,7 +12,9 @@
 #   VARNOCLE_BENCH_ROUNDS (default 5) and VARNOCLE_BENCH_DESKTOPS (default
 #   "x11 x11-scaled sway mutter") choose how much to run.
 # Prints, per desktop and binary, the median, least and most seconds from exec
-# to the first frame of play, of the CPU time taken by then, and of the quit.
+# to the first frame of play, of the same less the time the game's main thread
+# waited for a processor (what a machine of its own would come near), of the
+# CPU time taken by then, and of the quit.
 set -uo pipefail
 probe=$(realpath "$1")
 shift
@@ -36,14 +38,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Runs the game once; sets play (seconds from exec to the first frame of play)
-# and cpu (the CPU seconds its threads took by then), or quit (seconds from the
+# Runs the game once; sets play (seconds from exec to the first frame of play),
+# cpu (the CPU seconds its threads took by then) and own (play less the time
+# its main thread waited for a processor that other programs held), or quit (seconds from the
 # SIGTERM after the first frame to the end) when $2 is "quit"; "failed" when
-# the game did not get there or ended with a status other than 0. A second's
-# rest follows, for the compositor to finish with the game's frames.
+# the game did not get there or ended with a status other than 0. Then waits
+# for the display server to finish with the game's frames (an old binary's
+# thousands of them keep a compositor busy for seconds after it has ended).
 run_game() {
     run_game_once "$@"
-    sleep 1
+    settle
+}
+
+# Until the X server or compositor has been idle for a fifth of a second (a
+# clock tick of CPU at most), for ten seconds at most.
+settle() {
+    local pid=${server:-$compositor} before after
+    for _ in $(seq 50); do
+        before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || return
+        sleep 0.2
+        after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || return
+        [ $((after - before)) -le 1 ] && return
+    done
 }
 
 run_game_once() {
@@ -55,7 +71,7 @@ run_game_once() {
         LD_PRELOAD=$probe VARNOCLE_PROBE_OUT=$out exec "$game"
     ) >/dev/null 2>"$work/err" &
     local pid=$!
-    play=failed quit=failed cpu=failed
+    play=failed quit=failed cpu=failed own=failed
     if [ "$mode" = quit ]; then
         wait "$pid"
         status=$?
@@ -77,6 +93,7 @@ run_game_once() {
     if [ "$status" = 0 ] && [ -n "$play_at" ]; then
         play=$(awk -v a="$exec_at" -v b="$play_at" 'BEGIN { printf "%.3f", b - a }')
         cpu=$(awk '$1 == "play" { print $3 }' "$out")
+        own=$(awk -v p="$play" '$1 == "play" { printf "%.3f", p - $4 }' "$out")
     fi
     [ "$play" = failed ] && echo "  $game: status $status, stderr: $(head -c 300 "$work/err")" >&2
 }
@@ -115,7 +132,7 @@ stop_desktop() {
 
 for desktop in $desktops; do
     start_desktop "$desktop" || continue
-    declare -A plays=() cpus=() quits=()
+    declare -A plays=() cpus=() owns=() quits=()
     for ((round = 0; round < rounds; round++)); do
         order=("${games[@]}")
         # Every other round the other way round.
@@ -125,7 +142,7 @@ for desktop in $desktops; do
         fi
         for game in "${order[@]}"; do
             run_game "$game" play
-            [ "$play" != failed ] && plays[$game]+="$play " && cpus[$game]+="$cpu "
+            [ "$play" != failed ] && plays[$game]+="$play " && cpus[$game]+="$cpu " && owns[$game]+="$own "
             run_game "$game" quit
             [ "$quit" != failed ] && quits[$game]+="$quit "
         done
@@ -133,9 +150,10 @@ for desktop in $desktops; do
     for game in "${games[@]}"; do
         echo "$desktop  $game"
         echo "  exec to the first frame of play: $(tr ' ' '\n' <<<"${plays[$game]:-}" | grep . | summary)"
+        echo "  the same less the main thread's wait for a processor: $(tr ' ' '\n' <<<"${owns[$game]:-}" | grep . | summary)"
         echo "  CPU time by then, all threads: $(tr ' ' '\n' <<<"${cpus[$game]:-}" | grep . | summary)"
         echo "  SIGTERM after the first frame to the end: $(tr ' ' '\n' <<<"${quits[$game]:-}" | grep . | summary)"
     done
-    unset plays cpus quits
+    unset plays cpus owns quits
     stop_desktop
 done

@@ -1,7 +1,8 @@
 // Loaded into the game with LD_PRELOAD by bench/startup.sh, which times the
 // game's start from outside on any desktop. Writes to the file that
-// VARNOCLE_PROBE_OUT names, one line each, the wall-clock time and the CPU time
-// the process has taken (all its threads) at:
+// VARNOCLE_PROBE_OUT names, one line each, the wall-clock time, the CPU time
+// the process has taken (all its threads), and how long the game's main thread
+// has waited for a processor that other programs held, at:
 //   shown  the first frame the game presents (the first progress frame);
 //   play   the first frame of play: the first one presented after the pointer
 //          is hidden, which start-up does as its last step.
@@ -28,6 +29,18 @@ static void findReal(const char* name, void* function, size_t size)
     memcpy(function, &symbol, size);
 }
 
+// How long the calling thread has waited for a processor while it could run
+// (the scheduler's run-queue delay), in seconds; 0 where the kernel does not say.
+static double waitedForProcessor(void)
+{
+    unsigned long long running = 0, waiting = 0;
+    FILE* stats = fopen("/proc/thread-self/schedstat", "r");
+    if (stats == NULL) return 0.0;
+    if (fscanf(stats, "%llu %llu", &running, &waiting) != 2) waiting = 0;
+    fclose(stats);
+    return (double)waiting / 1e9;
+}
+
 static void mark(const char* what)
 {
     const char* path = getenv("VARNOCLE_PROBE_OUT");
@@ -37,8 +50,8 @@ static void mark(const char* what)
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     FILE* out = fopen(path, "a");
     if (out == NULL) return;
-    fprintf(out, "%s %lld.%09ld %lld.%09ld\n", what, (long long)now.tv_sec, now.tv_nsec, (long long)cpu.tv_sec,
-            cpu.tv_nsec);
+    fprintf(out, "%s %lld.%09ld %lld.%09ld %.6f\n", what, (long long)now.tv_sec, now.tv_nsec, (long long)cpu.tv_sec,
+            cpu.tv_nsec, waitedForProcessor());
     fclose(out);
 }
 
