@@ -194,9 +194,8 @@ TEST(PortableMath, ResultsOverTheGamesInputsHaveTheirPinnedDigests)
         bolts.add(cosDegrees(-floatAt(b)));
     }
 
-    Digest sprites;  // the lens profile (1 - r)^0.5 and the rounded square's u^5
-    for (std::uint32_t b = 0; b <= std::bit_cast<std::uint32_t>(1.0f); b += 0x4001)
-        sprites.add(portablePow(1.0 - static_cast<double>(floatAt(b)), 0.5));
+    Digest sprites;  // the lean of the lenses' normals over its range, and the rounded square's u^5
+    for (int k = 0; k <= 4096; ++k) sprites.add(portablePow(1.0 / std::sqrt(1.0 + k / 4096.0), 0.025000000372529030));
     for (int i = 0; i < 256; ++i) sprites.add(portablePow(static_cast<float>(i - 128) / 128.0f, 5.0));
 
     Digest sound;  // the mixer's constant-power pan and its limiter's release
@@ -210,7 +209,7 @@ TEST(PortableMath, ResultsOverTheGamesInputsHaveTheirPinnedDigests)
     EXPECT_EQ(paddles.hash, 0x8e78327a118e119bull) << std::hex << paddles.hash;
     EXPECT_EQ(target.hash, 0xb375522bdbb19790ull) << std::hex << target.hash;
     EXPECT_EQ(bolts.hash, 0x20a1e9879e57ddfeull) << std::hex << bolts.hash;
-    EXPECT_EQ(sprites.hash, 0x5966f23a6a5c618dull) << std::hex << sprites.hash;
+    EXPECT_EQ(sprites.hash, 0x486cc4bf02bf6242ull) << std::hex << sprites.hash;
     EXPECT_EQ(sound.hash, 0x899584922d5befd9ull) << std::hex << sound.hash;
 }
 

@@ -6,8 +6,8 @@
 //   varnocle-math-sweep [SET ...] [--stride N] [--threads N] [--levels FIRST-LAST]
 //
 // SET is sprites, sound, paddles, target or bolts (all of them when none is
-// named). --stride N takes every Nth input only, for a quick look (and for
-// Wine, where the whole sweep would take hours). The digests let two builds
+// named). --stride N takes every Nth input of the large sets only, for a quick
+// look (and for Wine, where the whole sweep would take days). The digests let two builds
 // (Linux and Windows) show that their own functions agree: same stride, same
 // digest.
 #include <algorithm>
@@ -69,14 +69,16 @@ Tally sweep(std::uint64_t count, const Check& check)
     std::vector<Tally> tallies(options.threads);
     std::atomic<std::uint64_t> nextBlock{0};
     constexpr std::uint64_t BLOCK = 1 << 16;
-    const std::uint64_t steps = (count + options.stride - 1) / options.stride;
+    // The small sets are always taken whole.
+    const std::uint64_t stride = count < (1ull << 20) ? 1 : options.stride;
+    const std::uint64_t steps = (count + stride - 1) / stride;
     auto work = [&](Tally& tally) {
         for (;;) {
             const std::uint64_t first = nextBlock.fetch_add(BLOCK);
             if (first >= steps) return;
             const std::uint64_t last = std::min(steps, first + BLOCK);
             for (std::uint64_t step = first; step < last; ++step) {
-                const std::uint64_t index = step * options.stride;
+                const std::uint64_t index = step * stride;
                 const Comparison c = check(index);
                 ++tally.inputs;
                 if (std::bit_cast<std::uint64_t>(c.system) != std::bit_cast<std::uint64_t>(c.own)) {
@@ -127,15 +129,16 @@ float floatAt(std::uint64_t bits)
     return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
 }
 
-// The glass sprites: the profile b = (1 - r)^0.5 for every float r in [0, 1]
-// (the whole domain of that call), the normal's lean (1 / length)^0.025 for
-// every texel of both lenses, and the rounded square's u^5 for its 256 columns.
+// The glass sprites: the profile b = (1 - r)^0.5, which the game takes as a
+// square root, for every float r in [0, 1] (the whole domain of that call), the
+// normal's lean (1 / length)^0.025 for every texel of both lenses, and the
+// rounded square's u^5 for its 256 columns.
 void sweepSprites()
 {
     const auto oneBits = std::bit_cast<std::uint32_t>(1.0f);
-    report("sprites: pow(1 - r, 0.5), every float r in [0, 1]", sweep(oneBits + 1ull, [](std::uint64_t i) {
+    report("sprites: pow(1 - r, 0.5) as sqrt, every float r", sweep(oneBits + 1ull, [](std::uint64_t i) {
                const double base = 1.0 - static_cast<double>(floatAt(i));
-               return compare(std::pow(base, 0.5), portablePow(base, 0.5));
+               return compare(std::pow(base, 0.5), std::sqrt(base));
            }));
 
     constexpr double LEAN = static_cast<double>(0.025f);
