@@ -61,11 +61,12 @@ TEST(PortableMath, PowKeepsTheSpecialCasesOfTheCLibrary)
     const PowCase cases[] = {
         {0.0, 40.0 / 14.0, 0.0},  // the ball at x = 0: the computer only coasts
         {1.0, 40.0 / 14.0, 1.0},  // the ball at the computer's edge
-        {0.0, 5.0, 0.0},         {-0.0, 5.0, -0.0}, {-0.0, 4.0, 0.0},   {0.0, -1.0, INF}, {-0.0, -1.0, -INF},
-        {-0.0, -2.0, INF},       {1.0, nan, 1.0},   {nan, 0.0, 1.0},    {-1.0, INF, 1.0}, {0.5, INF, 0.0},
-        {0.5, -INF, INF},        {2.0, INF, INF},   {2.0, -INF, 0.0},   {INF, 0.5, INF},  {INF, -0.5, 0.0},
-        {-INF, 5.0, -INF},       {-INF, 4.0, INF},  {-INF, -5.0, -0.0}, {2.0, 1e6, INF},  {0.5, 1e6, 0.0},
-        {-1.0, 5.0, -1.0},       {-1.0, 4.0, 1.0},  {-1.0, 1e300, 1.0},
+        {0.0, 5.0, 0.0},         {-0.0, 5.0, -0.0},  {-0.0, 4.0, 0.0},   {0.0, -1.0, INF},  {-0.0, -1.0, -INF},
+        {-0.0, -2.0, INF},       {1.0, nan, 1.0},    {nan, 0.0, 1.0},    {-1.0, INF, 1.0},  {0.5, INF, 0.0},
+        {0.5, -INF, INF},        {2.0, INF, INF},    {2.0, -INF, 0.0},   {INF, 0.5, INF},   {INF, -0.5, 0.0},
+        {-INF, 5.0, -INF},       {-INF, 4.0, INF},   {-INF, -5.0, -0.0}, {2.0, 1e6, INF},   {0.5, 1e6, 0.0},
+        {-1.0, 5.0, -1.0},       {-1.0, 4.0, 1.0},   {-1.0, 1e300, 1.0}, {2.0, 1e301, INF}, {-2.0, 1e301, INF},
+        {0.5, 1e301, 0.0},       {2.0, -1e301, 0.0},
     };
     for (const PowCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "pow(" << c.x << ", " << c.y << ")");
@@ -77,7 +78,7 @@ TEST(PortableMath, PowKeepsTheSpecialCasesOfTheCLibrary)
 }
 
 // Square roots, quotients and squares of floats are correctly rounded (or exact)
-// on every IEEE machine, so pow has to give exactly what they give, across the
+// on every IEEE machine, so pow has to give what they give, on inputs from the
 // whole range of doubles.
 TEST(PortableMath, PowAgreesWithTheExactOperations)
 {

@@ -469,7 +469,10 @@ double portablePow(double x, double y)
         return oddInteger ? x : 0.0;
     }
     const double size = std::fabs(x);
-    if (std::isinf(y)) {
+    // Beyond 2^64 every y is an even integer and, for any x but 1 in size, takes
+    // the result out of range as surely as an infinite one (and the exact
+    // product below would overflow).
+    if (std::isinf(y) || std::fabs(y) > 0x1p64) {
         if (size == 1.0) return 1.0;
         return (size < 1.0) == (y > 0.0) ? 0.0 : std::numeric_limits<double>::infinity();
     }
