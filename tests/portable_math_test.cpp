@@ -215,3 +215,5 @@ TEST(PortableMath, ResultsOverTheGamesInputsHaveTheirPinnedDigests)
 }
 
 }  // namespace
+
+#undef EXPECT_SAME_DOUBLE
