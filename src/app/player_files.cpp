@@ -117,6 +117,7 @@ void loadPlayerFiles()
     settingsWritable = settingsKept != Kept::Unwritable;
     recordsWritable = recordsKept != Kept::Unwritable;
     SetSoundMuted(stored.muted);
+    SetControllerRumble(stored.rumble);
     pending = Pending{};
     writer = new std::thread(writeWhatIsPending);
     opened = true;

@@ -12,6 +12,7 @@
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/quoted.h"
+#include "platform/sdl_controllers.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
@@ -136,6 +137,8 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     copyImage = -1;
     resetFramePacing();
     ResetInputState();
+    // Beside the window, like the sound: a controller problem never stands in its way.
+    openControllers();
 }
 
 void InitGLExtensions()
@@ -207,6 +210,7 @@ void SetFrameRateCap(int framesPerSecond)
 
 void CloseGraphics()
 {
+    closeControllers();
     watchDisplay(nullptr);
     stopPresentation();
     if (context != nullptr) SDL_GL_DeleteContext(context);

@@ -79,6 +79,22 @@ void forEachField(const GameState& a, const GameState& b, Visit&& visit)
     return ::testing::AssertionFailure() << "broken:" << text << "\nstate:" << state.str();
 }
 
+std::uint64_t addToStateDigest(std::uint64_t digest, const GameState& s)
+{
+    forEachField(s, s, [&digest](const char*, auto value, auto) {
+        std::uint32_t bits;
+        if constexpr (std::is_same_v<decltype(value), float>)
+            std::memcpy(&bits, &value, sizeof bits);
+        else
+            bits = static_cast<std::uint32_t>(value);
+        for (int byte = 0; byte < 4; ++byte) {
+            digest ^= (bits >> (8 * byte)) & 0xFFu;
+            digest *= 0x100000001b3ull;
+        }
+    });
+    return digest;
+}
+
 ::testing::AssertionResult sameGameState(const GameState& expected, const GameState& actual)
 {
     std::ostringstream differences;
