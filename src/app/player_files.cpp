@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app/game_state.h"
 #include "app/kept_files.h"
 #include "app/records.h"
+#include "app/replay_files.h"
+#include "app/replay_tape.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/quit_signals.h"
@@ -24,6 +29,12 @@ Settings stored;  // what the settings file is to say
 Records kept;     // what the records file said at start
 bool lastFullScreen = false;
 bool lastMuted = false;
+// This run's replay: when it started, and when and at which frame it was
+// last handed to the writer.
+std::int64_t runStart = 0;
+std::uint32_t replayHandedAt = 0;  // the clock then, in milliseconds
+std::uint32_t framesHanded = 0;
+bool wasPaused = false;
 
 // What waits for the writer, under its mutex. A newer request replaces an
 // older one not yet written; counts add up, and a failed save keeps them for
@@ -35,6 +46,8 @@ struct Pending {
     Records bests;
     std::int64_t newGames = 0;
     std::int64_t newPoints = 0;
+    bool replay = false;
+    Replay replayToWrite;
     bool stop = false;
 };
 // The writer and what it shares with the game are never destroyed while it
@@ -45,6 +58,8 @@ std::mutex& pendingMutex = *new std::mutex;
 std::condition_variable& pendingChanged = *new std::condition_variable;
 Pending& pending = *new Pending;
 std::thread* writer = nullptr;
+// The writer's own: the name this run's replay took at its first write.
+std::string& replayName = *new std::string;
 
 void writeWhatIsPending()
 {
@@ -52,17 +67,20 @@ void writeWhatIsPending()
     HoldQuitSignalsInThisThread();
     std::unique_lock<std::mutex> hold(pendingMutex);
     for (;;) {
-        pendingChanged.wait(hold, [] { return pending.stop || pending.settings || pending.records; });
-        if (!pending.settings && !pending.records) return;
-        const Pending job = pending;
+        pendingChanged.wait(hold, [] { return pending.stop || pending.settings || pending.records || pending.replay; });
+        if (!pending.settings && !pending.records && !pending.replay) return;
+        const Pending job = std::move(pending);
         pending.settings = false;
         pending.records = false;
+        pending.replay = false;
+        pending.replayToWrite = Replay{};
         pending.newGames = 0;
         pending.newPoints = 0;
         hold.unlock();
         if (job.settings) saveSettings(job.settingsToWrite);
         Records merged;
         const bool recordsSaved = !job.records || saveRecords(job.bests, job.newGames, job.newPoints, merged);
+        if (job.replay) keepReplay(job.replayToWrite, replayName);
         hold.lock();
         if (!recordsSaved) {
             pending.newGames += job.newGames;
@@ -96,6 +114,26 @@ void requestRecords()
     pendingChanged.notify_one();
 }
 
+// This run's replay so far, whole, for the writer to pack and keep.
+void requestReplay()
+{
+    if (!tapeRecording() || recordedFrames() == 0) return;
+    Replay replay = recordedReplay();
+    replay.gameVersion = VARNOCLE_VERSION;
+    replay.startTime = runStart;
+    const Records bests = runBests();
+    replay.highestLevel = bests.highestLevel;
+    replay.longestRally = bests.longestRally;
+    replayHandedAt = static_cast<std::uint32_t>(Milliseconds());
+    framesHanded = replay.frames;
+    {
+        const std::lock_guard<std::mutex> hold(pendingMutex);
+        pending.replay = true;
+        pending.replayToWrite = std::move(replay);
+    }
+    pendingChanged.notify_one();
+}
+
 }  // namespace
 
 void loadPlayerFiles()
@@ -104,6 +142,8 @@ void loadPlayerFiles()
     recordsWritable = loadRecords(kept, true) != Kept::Unwritable;
     SetSoundMuted(stored.muted);
     pending = Pending{};
+    replayName.clear();
+    runStart = static_cast<std::int64_t>(std::time(nullptr));
     writer = new std::thread(writeWhatIsPending);
     opened = true;
 }
@@ -118,6 +158,9 @@ void restorePlayerWindow()
     }
     lastFullScreen = FullScreen();
     lastMuted = SoundMuted();
+    replayHandedAt = static_cast<std::uint32_t>(Milliseconds());
+    framesHanded = 0;
+    wasPaused = game.paused != 0;
     startRecordsWatch(kept);
     watching = true;
 }
@@ -137,12 +180,20 @@ void watchForPlayerFiles()
         requestSettings();
     }
     if (watchFrameForRecords()) requestRecords();
+    // A minute of play at most is lost to a crash, and nothing of it to a
+    // game killed while paused (left for another window, say).
+    const bool pausedNow = game.paused != 0 && !wasPaused;
+    wasPaused = game.paused != 0;
+    const auto sinceHanded = static_cast<std::uint32_t>(Milliseconds()) - replayHandedAt;
+    if (recordedFrames() != framesHanded && (pausedNow || sinceHanded >= REPLAY_CHECKPOINT_MILLISECONDS))
+        requestReplay();
 }
 
 void closePlayerFiles()
 {
     if (!opened) return;
     if (watching && recordsNewsWaiting()) requestRecords();
+    if (watching) requestReplay();
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
         // Games and points a failed save kept back get a last try.

@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
 #include "assets/normal_map.h"
 #include "assets/sound_effects.h"
-#include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
@@ -40,6 +40,20 @@ void createGameGLObjects()
     sceneTarget = createSceneTarget();
 }
 
+void startGameUnseen()
+{
+    computeScreenCentre();
+    OpenOffscreenGraphics(game.screenWidth, game.screenHeight);
+    InitGLExtensions();
+    applyFixedGLState();
+    generateGlassSprites();
+    SeedRandom(tapedSeed());
+    computeHeightMap();
+    computeNormalMap(heightMap);
+    createGameGLObjects();
+    setStartingState();
+}
+
 void startGame()
 {
     SetAppTitle("Varnocle");
@@ -51,7 +65,7 @@ void startGame()
 
     generateGlassSprites();
     // The only seeding: every run gets its own landscape.
-    SeedRandom(Milliseconds());
+    SeedRandom(tapedSeed());
     generateHeightMap();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     generateNormalMap(heightMap);

@@ -5,6 +5,11 @@
 // GL objects and gives the game state its starting values.
 void startGame();
 
+// The same start-up for a replay checked without being watched: a context that
+// no window shows, the textures computed without progress frames (the same
+// random draws), and no sound.
+void startGameUnseen();
+
 // Shows the pointer again and releases the off-screen target.
 void shutdownGame();
 

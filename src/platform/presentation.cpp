@@ -15,7 +15,9 @@ namespace {
 
 int frameWidth = 0;
 int frameHeight = 0;
-bool scaled = false;  // the frame goes to the off-screen framebuffer and is scaled on present
+bool scaled = false;         // the frame goes to the off-screen framebuffer and is scaled on present
+bool keptOffScreen = false;  // scaled even at the window's own size
+bool windowless = false;     // no window: the frame is only ever drawn off-screen
 
 // A screen refresh at 60 Hz, and when the last frame was scaled onto the window.
 constexpr std::chrono::steady_clock::duration UNPACED_SCALED_PERIOD = std::chrono::microseconds(16667);
@@ -146,9 +148,11 @@ void drawFrameScaled(SDL_Window* window)
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameFramebuffer);
 }
 
-// Scaling is needed exactly when the window's pixels differ from the frame's.
+// The frame goes off-screen where the window's pixels differ from its own,
+// where there is no window, and while it is kept to be shown again.
 bool needsScaling(SDL_Window* window)
 {
+    if (windowless || keptOffScreen) return true;
     const SDL_Point size = windowPixels(window);
     return size.x != frameWidth || size.y != frameHeight;
 }
@@ -178,10 +182,21 @@ void startPresentation(SDL_Window* window, int width, int height)
     scaled = needsScaling(window);
 }
 
+void startOffscreenPresentation(int width, int height)
+{
+    frameWidth = width;
+    frameHeight = height;
+    frameFramebuffer = frameTexture = frameDepthBuffer = 0;
+    windowless = true;
+    scaled = true;
+}
+
 void stopPresentation()
 {
     frameFramebuffer = frameTexture = frameDepthBuffer = 0;
     scaled = false;
+    windowless = false;
+    keptOffScreen = false;
     forgetGameWindow();
 }
 
@@ -201,6 +216,18 @@ void BindFrameFramebuffer()
 {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
     glViewport(0, 0, frameWidth, frameHeight);
+}
+
+void KeepFrameOffScreen(bool on)
+{
+    keptOffScreen = on;
+    SDL_Window* window = platformWindow();
+    if (window == nullptr || windowless) return;
+    const bool scaleNext = needsScaling(window);
+    if (scaleNext != scaled) {
+        scaled = scaleNext;
+        BindFrameFramebuffer();
+    }
 }
 
 bool FullScreen()

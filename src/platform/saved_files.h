@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 enum class SavedFile { Settings, Records };
 
@@ -56,6 +58,32 @@ bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
 // .damaged-9 when earlier ones are kept), never over another file. Needs the
 // lock. Gives the new path, or empty with the reason in fault.
 std::string SetSavedFileAside(SavedFile file, std::string& fault);
+
+// The replays live beside the records, in $XDG_STATE_HOME/varnocle/replays/
+// (~/.local/state/varnocle/replays/), one file each, named "*.replay".
+inline constexpr std::string_view REPLAY_SUFFIX = ".replay";
+
+// The folder's path, or empty with the reason in fault.
+std::string ReplayFolderPath(std::string& fault);
+
+// Takes the replays' folder's lock as LockSavedFile does a file's: while it
+// is held the calls below may change the folder.
+bool LockReplayFolder(bool makeFolder, std::string& fault);
+void UnlockReplayFolder();
+
+// The names of the replays in the folder (none when it is missing).
+std::vector<std::string> ReplayFileNames();
+
+// Replaces the replay of that name by bytes, whole or not at all, as
+// WriteSavedFile does. Needs the lock.
+bool WriteReplayFile(const std::string& name, const std::string& bytes, std::string& fault);
+
+// Removes the replay of that name. Needs the lock.
+bool RemoveReplayFile(const std::string& name, std::string& fault);
+
+// Any file the player names, whole, with the bound and the faults of
+// ReadSavedFile (tooLarge says a file larger than limit).
+SavedText ReadWholeFile(const std::string& path, std::size_t limit, const std::string& tooLarge);
 
 // "varnocle: " and the message on stderr as one line, each message once a run:
 // a file that cannot be written is said once, not at every attempt.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SDL_Window;
 
@@ -22,3 +23,9 @@ void watchDisplay(SDL_Window* window);
 
 // Ends the game with its line when the connection to the display has failed.
 void checkDisplayConnection();
+
+// Makes current an OpenGL context that needs no display at all (no window, no
+// surface: the game draws into framebuffer objects), where the system offers
+// one; else false with the reason in fault.
+bool openDisplaylessContext(std::string& fault);
+void closeDisplaylessContext();

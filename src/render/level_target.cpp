@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "app/sound_cues.h"
-#include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/random.h"
 #include "render/lens_mask.h"
@@ -40,7 +40,7 @@ double cosDegrees(double degrees)
 
 double clockDegrees(double degreesPerMillisecond)
 {
-    return degreesPerMillisecond * static_cast<double>(Milliseconds());
+    return degreesPerMillisecond * static_cast<double>(tapedMilliseconds());
 }
 
 // centre + amplitude * sin(rate * t), worked out in double and kept as a float.

@@ -1,10 +1,12 @@
 #include "platform/saved_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +24,9 @@ namespace {
 // this time; a write takes milliseconds.
 constexpr auto LOCK_PATIENCE = std::chrono::seconds(5);
 
-int lockedFolder[2] = {-1, -1};
+// The folders whose lock the game holds: settings, records, replays.
+int lockedFolder[3] = {-1, -1, -1};
+constexpr int REPLAYS = 2;
 
 int slot(SavedFile file)
 {
@@ -113,19 +117,17 @@ bool renameNoReplace(int folder, const char* from, const char* to)
     return renameat(folder, from, folder, to) == 0;
 }
 
-}  // namespace
-
-std::string SavedFilePath(SavedFile file, std::string& fault)
+// The replays beside the records.
+std::string replayFolder(std::string& fault)
 {
-    const std::string folder = folderOf(file, fault);
-    return folder.empty() ? "" : folder + "/" + fileName(file);
+    const std::string folder = folderOf(SavedFile::Records, fault);
+    return folder.empty() ? "" : folder + "/replays";
 }
 
-bool LockSavedFile(SavedFile file, bool makeFolder, std::string& fault)
+// Makes the folder where it is missing and takes its lock into held, waiting
+// a few seconds at most for another game's write.
+bool lockFolder(const std::string& folder, bool makeFolder, int& held, std::string& fault)
 {
-    UnlockSavedFile(file);
-    const std::string folder = folderOf(file, fault);
-    if (folder.empty()) return false;
     if (makeFolder && !makeFolders(folder, fault)) return false;
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -149,83 +151,23 @@ bool LockSavedFile(SavedFile file, bool makeFolder, std::string& fault)
                                    : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
         return false;
     }
-    lockedFolder[slot(file)] = fd;
+    held = fd;
     return true;
 }
 
-void UnlockSavedFile(SavedFile file)
+void unlockFolder(int& held)
 {
-    int& fd = lockedFolder[slot(file)];
-    if (fd < 0) return;
-    flock(fd, LOCK_UN);
-    close(fd);
-    fd = -1;
+    if (held < 0) return;
+    flock(held, LOCK_UN);
+    close(held);
+    held = -1;
 }
 
-SavedText ReadSavedFile(SavedFile file)
+// Replaces name in the locked folder by bytes, whole or not at all: a
+// temporary file beside it, synced, renamed over it, the folder synced.
+bool writeWhole(int folder, const std::string& name, const std::string& path, const std::string& bytes,
+                std::string& fault)
 {
-    SavedText result;
-    const std::string path = SavedFilePath(file, result.fault);
-    if (path.empty()) {
-        result.state = SavedState::Unavailable;
-        return result;
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int why = errno;
-        if (why == ENOENT) {
-            result.state = SavedState::Missing;
-        } else if (why == ENOTDIR) {
-            result.state = SavedState::Unavailable;
-            result.fault = "cannot use " + printableQuoted(path) + ": " + reason(why);
-        } else {
-            result.state = SavedState::Damaged;
-            result.fault = "cannot be read (" + reason(why) + ")";
-        }
-        return result;
-    }
-    result.state = SavedState::Damaged;
-    struct stat status;
-    if (fstat(fd, &status) != 0) {
-        result.fault = "cannot be read (" + reason(errno) + ")";
-    } else if (S_ISDIR(status.st_mode)) {
-        result.fault = "a folder stands in its place";
-    } else if (!S_ISREG(status.st_mode)) {
-        result.fault = "not a regular file";
-    } else if (static_cast<std::size_t>(status.st_size) > SAVED_FILE_LIMIT) {
-        result.fault = "larger than 64 KiB";
-    } else {
-        // One byte past the limit tells a file that grew meanwhile.
-        result.text.resize(SAVED_FILE_LIMIT + 1);
-        std::size_t size = 0;
-        for (;;) {
-            const ssize_t got = read(fd, result.text.data() + size, result.text.size() - size);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                result.fault = "cannot be read (" + reason(errno) + ")";
-                break;
-            }
-            size += static_cast<std::size_t>(got);
-            if (got == 0 || size == result.text.size()) break;
-        }
-        result.text.resize(size);
-        if (result.fault.empty() && size > SAVED_FILE_LIMIT) result.fault = "larger than 64 KiB";
-        if (result.fault.empty()) result.state = SavedState::Read;
-    }
-    if (result.state != SavedState::Read) result.text.clear();
-    close(fd);
-    return result;
-}
-
-bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
-{
-    const int folder = lockedFolder[slot(file)];
-    const std::string path = SavedFilePath(file, fault);
-    if (folder < 0 || path.empty()) {
-        if (fault.empty()) fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
-        return false;
-    }
-    const std::string name = fileName(file);
     const std::string temporary = "." + name + ".new";
     int fd = -1;
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
@@ -234,7 +176,7 @@ bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
         // left from a killed game or planted, and goes.
         if (fd < 0 && errno == EEXIST && attempt == 0) unlinkat(folder, temporary.c_str(), 0);
     }
-    bool written = fd >= 0 && writeAll(fd, text) && fsync(fd) == 0;
+    bool written = fd >= 0 && writeAll(fd, bytes) && fsync(fd) == 0;
     int why = errno;
     if (fd >= 0 && close(fd) != 0 && written) {
         written = false;
@@ -257,6 +199,101 @@ bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
         return false;
     }
     return true;
+}
+
+// The whole file at path, at most limit bytes. Opening never blocks (a FIFO
+// planted there is not waited on).
+SavedText readBounded(const std::string& path, std::size_t limit, const std::string& tooLarge)
+{
+    SavedText result;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int why = errno;
+        if (why == ENOENT) {
+            result.state = SavedState::Missing;
+        } else if (why == ENOTDIR) {
+            result.state = SavedState::Unavailable;
+            result.fault = "cannot use " + printableQuoted(path) + ": " + reason(why);
+        } else {
+            result.state = SavedState::Damaged;
+            result.fault = "cannot be read (" + reason(why) + ")";
+        }
+        return result;
+    }
+    result.state = SavedState::Damaged;
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        result.fault = "cannot be read (" + reason(errno) + ")";
+    } else if (S_ISDIR(status.st_mode)) {
+        result.fault = "a folder stands in its place";
+    } else if (!S_ISREG(status.st_mode)) {
+        result.fault = "not a regular file";
+    } else if (static_cast<std::size_t>(status.st_size) > limit) {
+        result.fault = tooLarge;
+    } else {
+        // One byte past the limit tells a file that grew meanwhile.
+        result.text.resize(static_cast<std::size_t>(status.st_size) + 1);
+        std::size_t size = 0;
+        for (;;) {
+            if (size == result.text.size() && size <= limit) result.text.resize(std::min(limit + 1, 2 * size));
+            const ssize_t got = read(fd, result.text.data() + size, result.text.size() - size);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                result.fault = "cannot be read (" + reason(errno) + ")";
+                break;
+            }
+            size += static_cast<std::size_t>(got);
+            if (got == 0 || size > limit) break;
+        }
+        result.text.resize(size);
+        if (result.fault.empty() && size > limit) result.fault = tooLarge;
+        if (result.fault.empty()) result.state = SavedState::Read;
+    }
+    if (result.state != SavedState::Read) result.text.clear();
+    close(fd);
+    return result;
+}
+
+}  // namespace
+
+std::string SavedFilePath(SavedFile file, std::string& fault)
+{
+    const std::string folder = folderOf(file, fault);
+    return folder.empty() ? "" : folder + "/" + fileName(file);
+}
+
+bool LockSavedFile(SavedFile file, bool makeFolder, std::string& fault)
+{
+    UnlockSavedFile(file);
+    const std::string folder = folderOf(file, fault);
+    return !folder.empty() && lockFolder(folder, makeFolder, lockedFolder[slot(file)], fault);
+}
+
+void UnlockSavedFile(SavedFile file)
+{
+    unlockFolder(lockedFolder[slot(file)]);
+}
+
+SavedText ReadSavedFile(SavedFile file)
+{
+    SavedText result;
+    const std::string path = SavedFilePath(file, result.fault);
+    if (path.empty()) {
+        result.state = SavedState::Unavailable;
+        return result;
+    }
+    return readBounded(path, SAVED_FILE_LIMIT, "larger than 64 KiB");
+}
+
+bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
+{
+    const int folder = lockedFolder[slot(file)];
+    const std::string path = SavedFilePath(file, fault);
+    if (folder < 0 || path.empty()) {
+        if (fault.empty()) fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
+        return false;
+    }
+    return writeWhole(folder, fileName(file), path, text, fault);
 }
 
 std::string SetSavedFileAside(SavedFile file, std::string& fault)
@@ -294,4 +331,63 @@ void SayOnce(const std::string& message)
     if (!said.insert(message).second) return;
     std::fprintf(stderr, "varnocle: %s\n", message.c_str());
     std::fflush(stderr);
+}
+
+std::string ReplayFolderPath(std::string& fault)
+{
+    return replayFolder(fault);
+}
+
+bool LockReplayFolder(bool makeFolder, std::string& fault)
+{
+    UnlockReplayFolder();
+    const std::string folder = replayFolder(fault);
+    return !folder.empty() && lockFolder(folder, makeFolder, lockedFolder[REPLAYS], fault);
+}
+
+void UnlockReplayFolder()
+{
+    unlockFolder(lockedFolder[REPLAYS]);
+}
+
+std::vector<std::string> ReplayFileNames()
+{
+    std::vector<std::string> names;
+    std::string fault;
+    const std::string folder = replayFolder(fault);
+    DIR* listing = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() > REPLAY_SUFFIX.size() && name[0] != '.' &&
+            name.compare(name.size() - REPLAY_SUFFIX.size(), REPLAY_SUFFIX.size(), REPLAY_SUFFIX) == 0)
+            names.push_back(name);
+    }
+    closedir(listing);
+    return names;
+}
+
+bool WriteReplayFile(const std::string& name, const std::string& bytes, std::string& fault)
+{
+    const int folder = lockedFolder[REPLAYS];
+    const std::string path = replayFolder(fault) + "/" + name;
+    if (folder < 0) {
+        fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
+        return false;
+    }
+    return writeWhole(folder, name, path, bytes, fault);
+}
+
+bool RemoveReplayFile(const std::string& name, std::string& fault)
+{
+    const int folder = lockedFolder[REPLAYS];
+    if (folder >= 0 && unlinkat(folder, name.c_str(), 0) == 0) return true;
+    fault = "cannot remove " + printableQuoted(replayFolder(fault) + "/" + name) + ": " +
+            (folder < 0 ? std::string("its folder is not locked") : reason(errno));
+    return false;
+}
+
+SavedText ReadWholeFile(const std::string& path, std::size_t limit, const std::string& tooLarge)
+{
+    return readBounded(path, limit, tooLarge);
 }

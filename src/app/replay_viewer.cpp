@@ -1,0 +1,116 @@
+#include "app/replay_viewer.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/kept_files.h"
+#include "app/main_loop.h"
+#include "app/replay_files.h"
+#include "app/replay_tape.h"
+#include "app/startup.h"
+#include "platform/input.h"
+#include "platform/presentation.h"
+#include "platform/quit_signals.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int KEY_P = 'P';
+constexpr int KEY_RIGHT = 39;
+constexpr int FAST_FRAMES = 4;                // frames played for each one shown while fast
+constexpr int PAUSED_FRAMES_PER_SECOND = 10;  // the still picture, shown again for a window uncovered
+
+bool loadReplay(const std::string& path, Replay& replay)
+{
+    std::string fault;
+    if (readReplayFile(path, replay, fault)) return true;
+    std::fprintf(stderr, "varnocle: %s\n", fault.c_str());
+    return false;
+}
+
+// The line the player reads at the end, and the exit status.
+int sayHowItWent(const Replay& replay, bool stoppedEarly)
+{
+    const std::string difference = stoppedEarly ? "" : tapeDifference();
+    if (stoppedEarly) {
+        std::printf("replay stopped after %u of %u frames, all of them as recorded\n", playedFrames(), replay.frames);
+    } else if (difference.empty()) {
+        std::printf("replay matched: %u frames\n", replay.frames);
+    } else {
+        std::string version;
+        if (replay.gameVersion != VARNOCLE_VERSION)
+            version = " (recorded by version " + replay.gameVersion + ", played by " VARNOCLE_VERSION ")";
+        std::printf("replay differed at %s%s\n", difference.c_str(), version.c_str());
+    }
+    std::fflush(stdout);
+    stopTape();
+    return difference.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int watchReplay(const std::string& path)
+{
+    Replay replay;
+    if (!loadReplay(path, replay)) return 1;
+    // As the player likes to see and hear the game; nothing is written back.
+    Settings settings;
+    loadSettings(settings, false);
+    SetSoundMuted(settings.muted);
+    LeavePointerToPlayer(true);
+    startTapePlayback(replay);
+    startGame();
+    SetAppTitle("Varnocle replay");
+    if (settings.fullScreen) SetFullScreen(true);
+    // Kept off-screen, the frame can be shown again while the viewer pauses.
+    KeepFrameOffScreen(true);
+
+    bool viewerPaused = false;
+    bool stopped = false;
+    while (tapePlaying()) {
+        // The viewer's own keys, from the player's devices, never from the tape.
+        if (KeyHit(KEY_ESCAPE) != 0 || TerminateRequested()) {
+            stopped = true;
+            break;
+        }
+        if (KeyHit(KEY_P) != 0) {
+            viewerPaused = !viewerPaused;
+            SetAppTitle(viewerPaused ? "Varnocle replay (paused)" : "Varnocle replay");
+            SetFrameRateCap(viewerPaused ? PAUSED_FRAMES_PER_SECOND : 60);
+        }
+        if (KeyHit('M') != 0) SetSoundMuted(!SoundMuted());
+        if (viewerPaused) {
+            Flip(1);
+            continue;
+        }
+        const int frames = KeyDown(KEY_RIGHT) || MouseButtonDown(2) ? FAST_FRAMES : 1;
+        // Only the last of them is shown; the others are drawn all the same,
+        // through one pixel.
+        for (int frame = 1; frame <= frames && tapePlaying(); ++frame) {
+            ShowFrames(frame == frames);
+            runFrame();
+        }
+        ShowFrames(true);
+    }
+    const int status = sayHowItWent(replay, stopped);
+    shutdownGame();
+    return status;
+}
+
+int checkReplay(const std::string& path)
+{
+    Replay replay;
+    if (!loadReplay(path, replay)) return 1;
+    startTapePlayback(replay);
+    startGameUnseen();
+    bool stopped = false;
+    while (tapePlaying()) {
+        if (QuitSignalReceived()) {
+            stopped = true;
+            break;
+        }
+        runFrame();
+    }
+    return sayHowItWent(replay, stopped);
+}
