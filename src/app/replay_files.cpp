@@ -79,21 +79,21 @@ std::string freshName(std::int64_t startTime)
     return name;
 }
 
-// Removes the oldest readable replays beyond REPLAYS_KEPT, but not the record
-// run. What cannot be read (damaged, or from a newer game) is left alone.
+// Removes the readable replays older than the newest REPLAYS_KEPT, but not the
+// record run. What cannot be read (damaged, or from a newer game) is left alone.
 void removeOldReplays(const std::string& folder)
 {
     const std::vector<Kept> kept = keptReplays(folder);
     const Kept* record = recordRun(kept);
     int readable = 0;
     for (const Kept& entry : kept) readable += entry.readable ? 1 : 0;
-    int toRemove = readable - REPLAYS_KEPT;
-    for (const Kept& entry : kept) {
-        if (toRemove <= 0) break;
+    // The unreadable come first, then the readable oldest first.
+    const std::size_t newest = kept.size() - static_cast<std::size_t>(std::min(readable, REPLAYS_KEPT));
+    for (std::size_t index = 0; index < newest; ++index) {
+        const Kept& entry = kept[index];
         if (!entry.readable || &entry == record) continue;
         std::string fault;
         if (!RemoveReplayFile(entry.name, fault)) SayOnce(fault);
-        --toRemove;
     }
 }
 

@@ -21,6 +21,11 @@ constexpr int KEY_RIGHT = 39;
 constexpr int FAST_FRAMES = 4;                // frames played for each one shown while fast
 constexpr int PAUSED_FRAMES_PER_SECOND = 10;  // the still picture, shown again for a window uncovered
 
+// The viewer's own state, apart from the game's.
+bool viewerPaused = false;
+bool viewerStopped = false;
+int playingFrameRate = 60;
+
 bool loadReplay(const std::string& path, Replay& replay)
 {
     std::string fault;
@@ -50,6 +55,46 @@ int sayHowItWent(const Replay& replay, bool stoppedEarly)
 
 }  // namespace
 
+bool watchReplayStep()
+{
+    if (!tapePlaying()) return false;
+    // The viewer's own keys, from the player's devices, never from the tape.
+    if (KeyHit(KEY_ESCAPE) != 0 || TerminateRequested()) {
+        viewerStopped = true;
+        return false;
+    }
+    if (KeyHit(KEY_P) != 0) {
+        viewerPaused = !viewerPaused;
+        SetAppTitle(viewerPaused ? "Varnocle replay (paused)" : "Varnocle replay");
+        // The still picture needs showing only now and then (a window uncovered).
+        if (viewerPaused) {
+            playingFrameRate = FrameRateCap();
+            SetFrameRateCap(PAUSED_FRAMES_PER_SECOND);
+        } else {
+            SetFrameRateCap(playingFrameRate);
+        }
+    }
+    if (KeyHit('M') != 0) SetSoundMuted(!SoundMuted());
+    if (viewerPaused) {
+        Flip(1);
+        return true;
+    }
+    const int frames = KeyDown(KEY_RIGHT) || MouseButtonDown(2) ? FAST_FRAMES : 1;
+    // Only the last of them is shown; the others are drawn all the same,
+    // through one pixel.
+    for (int frame = 1; frame <= frames && tapePlaying(); ++frame) {
+        ShowFrames(frame == frames);
+        runFrame();
+    }
+    ShowFrames(true);
+    return tapePlaying();
+}
+
+bool replayStoppedByViewer()
+{
+    return viewerStopped;
+}
+
 int watchReplay(const std::string& path)
 {
     Replay replay;
@@ -65,35 +110,9 @@ int watchReplay(const std::string& path)
     if (settings.fullScreen) SetFullScreen(true);
     // Kept off-screen, the frame can be shown again while the viewer pauses.
     KeepFrameOffScreen(true);
-
-    bool viewerPaused = false;
-    bool stopped = false;
-    while (tapePlaying()) {
-        // The viewer's own keys, from the player's devices, never from the tape.
-        if (KeyHit(KEY_ESCAPE) != 0 || TerminateRequested()) {
-            stopped = true;
-            break;
-        }
-        if (KeyHit(KEY_P) != 0) {
-            viewerPaused = !viewerPaused;
-            SetAppTitle(viewerPaused ? "Varnocle replay (paused)" : "Varnocle replay");
-            SetFrameRateCap(viewerPaused ? PAUSED_FRAMES_PER_SECOND : 60);
-        }
-        if (KeyHit('M') != 0) SetSoundMuted(!SoundMuted());
-        if (viewerPaused) {
-            Flip(1);
-            continue;
-        }
-        const int frames = KeyDown(KEY_RIGHT) || MouseButtonDown(2) ? FAST_FRAMES : 1;
-        // Only the last of them is shown; the others are drawn all the same,
-        // through one pixel.
-        for (int frame = 1; frame <= frames && tapePlaying(); ++frame) {
-            ShowFrames(frame == frames);
-            runFrame();
-        }
-        ShowFrames(true);
+    while (watchReplayStep()) {
     }
-    const int status = sayHowItWent(replay, stopped);
+    const int status = sayHowItWent(replay, replayStoppedByViewer());
     shutdownGame();
     return status;
 }

@@ -14,6 +14,13 @@
 // as recorded, 1 when one did not or the file cannot be played.
 int watchReplay(const std::string& path);
 
+// One step of the viewer, once the replay's playback has started and the game
+// is up: the viewer's own keys, then a frame played (four while fast), or the
+// still picture shown again while paused. False once the tape is played out or
+// the viewer stopped it.
+bool watchReplayStep();
+bool replayStoppedByViewer();
+
 // With no window shown and no sound, as fast as the machine goes; without a
 // display where the system offers an OpenGL context without one. Every frame
 // is still drawn, through a one-pixel scissor box, so that the drawing's

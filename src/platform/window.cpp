@@ -246,6 +246,11 @@ void SetFrameRateCap(int framesPerSecond)
     resetFramePacing();
 }
 
+int FrameRateCap()
+{
+    return frameRateCap;
+}
+
 void CloseGraphics()
 {
     if (offscreen) closeDisplaylessContext();

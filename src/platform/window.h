@@ -51,6 +51,7 @@ void ShowFrames(bool shown);
 // Frames per second that Flip(1) never exceeds (60 by default); 0 removes the
 // cap, as the tests do to run the game faster than real time.
 void SetFrameRateCap(int framesPerSecond);
+int FrameRateCap();
 
 // Tears the window and context down; for tests and tools that open a window
 // more than once. The game itself lets the process end take them.
