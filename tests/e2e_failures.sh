@@ -3,7 +3,7 @@
 # failure ends, never hangs, in one line "varnocle: <cause>" on stderr and
 # status 1; SIGTERM, SIGINT and SIGHUP end it in order, and a second one ends
 # it at once even when the X server does not answer; the command line answers
-# --help and --version and turns anything else away.
+# --help and --version and turns anything else away, naming it in one line.
 # Usage: e2e_failures.sh VARNOCLE
 set -uo pipefail
 game=$1
@@ -186,6 +186,16 @@ for row in "${command_lines[@]}"; do
     expect_output "$arguments" "$work/err" "$err"
 done
 [ "$(env -u DISPLAY "$game" --version)" = "varnocle $version" ] || fail "--version does not print exactly 'varnocle $version'"
+
+# An argument with a newline and an escape in it is named in one line of the
+# game's, escaped, and no control byte reaches the terminal.
+env -u DISPLAY timeout 10 "$game" $'--bogus\nvarnocle: fake line\e[31mred' >/dev/null 2>"$work/err"
+status=$?
+[ "$status" = 2 ] || fail "a hostile argument: exit status $status, not 2"
+[ "$(grep -c '^varnocle:' "$work/err")" = 1 ] || fail "a hostile argument: not one line of the game's: $(cat "$work/err")"
+grep -qxF "varnocle: unknown argument '--bogus\nvarnocle: fake line\x1B[31mred'" "$work/err" ||
+    fail "a hostile argument is not named escaped: $(cat "$work/err")"
+LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err" && fail "a hostile argument: a control byte on stderr"
 
 if [ "$failures" -eq 0 ]; then echo "failures: all checks passed"; fi
 exit $((failures > 0))

@@ -3,8 +3,8 @@
 # which writes the mix to a file at the device's own pace: bursts while the
 # ball is in play, silence from M until M again (the title saying so
 # meanwhile), silence from the start with --mute; and with SDL_AUDIODRIVER
-# naming a driver that does not exist, the game plays on, says so in one line
-# and ends with status 0 on Escape.
+# naming a driver that does not exist (a hostile name), the game plays on, says
+# so in one line and ends with status 0 on Escape.
 # Usage: e2e_sound.sh VARNOCLE X11-CLOSE-REQUEST
 set -uo pipefail
 game=$1
@@ -135,14 +135,17 @@ else
 fi
 
 # A sound driver that does not exist: the game plays on, says why in one line.
+# Its name is the environment's: a newline and an escape in it reach the
+# terminal neither as a forged line nor as a control.
 title='^Varnocle$'
-if start_game SDL_AUDIODRIVER=no-such-driver "$game"; then
+if start_game SDL_AUDIODRIVER=$'no-such-driver\nvarnocle: fake line\e[31mred' "$game"; then
     sleep 2
     quit_game
     [ "$status" = 0 ] || fail "missing driver: exit status $status; stderr: $(cat "$work/err")"
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "missing driver: stderr is not one line: '$(cat "$work/err")'"
-    grep -q "^varnocle: playing without sound: .*no-such-driver" "$work/err" ||
-        fail "missing driver: stderr does not say so: '$(cat "$work/err")'"
+    grep -qF "varnocle: playing without sound: the audio driver 'no-such-driver\nvarnocle: fake line\x1B[31mred'" \
+        "$work/err" || fail "missing driver: stderr does not say so: '$(cat "$work/err")'"
+    LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/err" && fail "missing driver: a control byte on stderr"
 else
     fail "missing driver: no window appeared; stderr: $(cat "$work/err")"
 fi

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/kept_files.h"
@@ -106,11 +108,21 @@ class KeptFiles : public ::testing::Test {
         return SavedFilePath(file, fault);
     }
 
+    // Start-up's look at both files, each expected to read whole; gives what
+    // it said.
+    static std::string readBothAtStart(Settings& settings, Records& records)
+    {
+        BeginStderrCapture();
+        EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Read);
+        EXPECT_EQ(loadRecords(records, DamageNote::LeftToRepair), Kept::Read);
+        return EndStderrCapture();
+    }
+
     static Records recordsNow()
     {
         Records records;
         BeginStderrCapture();
-        loadRecords(records, false);
+        EXPECT_EQ(loadRecords(records, DamageNote::SaidNow), Kept::Read);
         const std::string said = EndStderrCapture();
         EXPECT_EQ(said, "") << "the records file is not whole";
         return records;
@@ -144,9 +156,9 @@ TEST_F(KeptFiles, WrittenSettingsAndRecordsReadBackAndRecordsOnlyGoUp)
     Settings settings;
     settings.fullScreen = true;
     settings.muted = true;
-    ASSERT_TRUE(saveSettings(settings));
+    ASSERT_TRUE(saveSettings(settings, {true, true}));
     Settings back;
-    EXPECT_EQ(loadSettings(back, true), Kept::Read);
+    EXPECT_EQ(loadSettings(back, DamageNote::SaidNow), Kept::Read);
     EXPECT_TRUE(back.fullScreen);
     EXPECT_TRUE(back.muted);
     EXPECT_EQ(slurp(pathOf(SavedFile::Settings)), settingsText(settings));
@@ -181,7 +193,7 @@ TEST_F(KeptFiles, UnknownKeysAreSaidOnceAndKeptInTheFile)
     plant(pathOf(SavedFile::Settings), "# mine\nfullscreen = yes\ncolour = red\n");
     Settings settings;
     BeginStderrCapture();
-    EXPECT_EQ(loadSettings(settings, true), Kept::Read);
+    EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Read);
     const std::string said = EndStderrCapture();
     expectOneGameLine(said);
     EXPECT_NE(said.find("settings': line 3: unknown key 'colour' ignored"), std::string::npos) << said;
@@ -189,10 +201,10 @@ TEST_F(KeptFiles, UnknownKeysAreSaidOnceAndKeptInTheFile)
     EXPECT_FALSE(fs::exists(pathOf(SavedFile::Settings).string() + ".damaged"));
 
     settings.muted = true;
-    ASSERT_TRUE(saveSettings(settings));
+    ASSERT_TRUE(saveSettings(settings, {false, true}));
     Settings back;
     BeginStderrCapture();
-    loadSettings(back, true);
+    loadSettings(back, DamageNote::LeftToRepair);
     EndStderrCapture();
     EXPECT_TRUE(back.fullScreen && back.muted);
     ASSERT_EQ(back.otherLines.size(), 1u);
@@ -214,9 +226,12 @@ TEST_F(KeptFiles, APlantedTemporaryFileIsNeverFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / ".records.new")));
 }
 
-// Each damaged file: the defaults for what cannot be read, one line naming the
-// file and the fault, and the file itself kept aside as it was.
-TEST_F(KeptFiles, DamagedFilesGiveDefaultsOneLineAndAreKeptAside)
+// Each damaged file: the start-up look takes what can be read and says
+// nothing yet; the save that follows at once says it in one line naming the
+// file and the fault, keeps the file aside as it was (its damaged line in it)
+// and writes what could be read, with the defaults for the rest. The run after
+// reads that back without a word.
+TEST_F(KeptFiles, ADamagedFileKeepsWhatCouldBeReadAndIsWrittenAnewAtOnce)
 {
     std::string garbage;
     for (int i = 0; i < 512; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
@@ -237,15 +252,22 @@ TEST_F(KeptFiles, DamagedFilesGiveDefaultsOneLineAndAreKeptAside)
          ": line 2 is not 'key = value';",
          {true, false, {}},
          {}},
-        {"a value out of range",
+        {"a value out of range beside an unknown key",
          SavedFile::Settings,
-         "muted = maybe\n",
+         "colour = red\nmuted = on\nfullscreen = perhaps\n",
          false,
-         "must be on or off, not 'maybe'",
-         {},
+         ": line 3: 'fullscreen' must be on or off, not 'perhaps';",
+         {false, true, {"colour = red"}},
          {}},
         {"binary garbage", SavedFile::Records, garbage, false, ": binary data, not text;", {}, {}},
         {"10 MB", SavedFile::Records, std::string(10 << 20, '7'), false, ": larger than 64 KiB;", {}, {}},
+        {"one bad count among good ones",
+         SavedFile::Records,
+         "highest_level = 5\nlongest_rally = 9\ngames_played = 7\npoints_won = -1\n",
+         false,
+         ": line 4: 'points_won' must be a whole number from 0 to 9223372036854775807, not '-1';",
+         {},
+         {5, 9, 7, 0, {}}},
         {"a huge number",
          SavedFile::Records,
          "highest_level = 99999999999999999999999\nlongest_rally = 7\n",
@@ -260,13 +282,6 @@ TEST_F(KeptFiles, DamagedFilesGiveDefaultsOneLineAndAreKeptAside)
          "from 0 to 2147483647, not '2147483648'",
          {},
          {}},
-        {"a negative level",
-         SavedFile::Records,
-         "games_played = 3\nhighest_level = -3\n",
-         false,
-         ": line 2: 'highest_level' must be a whole number",
-         {},
-         {0, 0, 3, 0, {}}},
         {"a folder in place of the file", SavedFile::Records, "", true, ": a folder stands in its place;", {}, {}},
     };
     int number = 0;
@@ -278,26 +293,60 @@ TEST_F(KeptFiles, DamagedFilesGiveDefaultsOneLineAndAreKeptAside)
             fs::create_directories(path / "inside");
         else
             plant(path, c.bytes);
+        const bool settingsFile = c.file == SavedFile::Settings;
 
         Settings settings;
         Records records;
         BeginStderrCapture();
-        const Kept kept = c.file == SavedFile::Settings ? loadSettings(settings, true) : loadRecords(records, true);
+        const Kept kept = settingsFile ? loadSettings(settings, DamageNote::LeftToRepair)
+                                       : loadRecords(records, DamageNote::LeftToRepair);
+        EXPECT_EQ(EndStderrCapture(), "");
+        EXPECT_EQ(kept, Kept::Damaged);
+        EXPECT_EQ(settings.fullScreen, c.settings.fullScreen);
+        EXPECT_EQ(settings.muted, c.settings.muted);
+        EXPECT_EQ(settings.otherLines, c.settings.otherLines);
+        EXPECT_TRUE(sameRecords(records, c.records));
+
+        BeginStderrCapture();
+        Records merged;
+        EXPECT_TRUE(settingsFile ? saveSettings(settings, {}) : saveRecords(records, 0, 0, merged));
         const std::string said = EndStderrCapture();
-        EXPECT_EQ(kept, Kept::Repaired);
         expectOneGameLine(said);
         EXPECT_NE(said.find(inQuotes(path.string())), std::string::npos) << said;
         EXPECT_NE(said.find(c.fault), std::string::npos) << said;
         EXPECT_NE(said.find("kept as '" + path.string() + ".damaged'"), std::string::npos) << said;
-        EXPECT_EQ(settings.fullScreen, c.settings.fullScreen);
-        EXPECT_EQ(settings.muted, c.settings.muted);
-        EXPECT_TRUE(sameRecords(records, c.records));
-        EXPECT_FALSE(fs::exists(path));
         if (c.folder)
             EXPECT_TRUE(fs::is_directory(path.string() + ".damaged/inside"));
         else
             EXPECT_TRUE(slurp(path.string() + ".damaged") == c.bytes);
+        EXPECT_EQ(slurp(path), settingsFile ? settingsText(c.settings) : recordsText(c.records));
+
+        Settings after;
+        Records recordsAfter;
+        BeginStderrCapture();
+        const Kept keptAfter =
+            settingsFile ? loadSettings(after, DamageNote::SaidNow) : loadRecords(recordsAfter, DamageNote::SaidNow);
+        const std::string saidAfter = EndStderrCapture();
+        EXPECT_EQ(keptAfter, Kept::Read);
+        EXPECT_EQ(saidAfter.find("defaults"), std::string::npos) << saidAfter;
+        EXPECT_EQ(after.muted, c.settings.muted);
+        EXPECT_EQ(after.otherLines, c.settings.otherLines);
+        EXPECT_TRUE(sameRecords(recordsAfter, c.records));
     }
+}
+
+// A game's records never go below what it has seen counted, even where the
+// file lost a value meanwhile: it started from 7 games and 3 points, played
+// one more game and won two points, and the file's count of games is damaged.
+TEST_F(KeptFiles, RecordsOnlyGoUpAcrossDamage)
+{
+    plant(pathOf(SavedFile::Records), "highest_level = 5\nlongest_rally = 9\ngames_played = ?\npoints_won = 3\n");
+    Records bests{5, 9, 8, 5, {}};
+    Records merged;
+    BeginStderrCapture();
+    ASSERT_TRUE(saveRecords(bests, 1, 2, merged));
+    EndStderrCapture();
+    EXPECT_TRUE(sameRecords(recordsNow(), bests));
 }
 
 // A second damaged file does not replace the copy of the first.
@@ -306,47 +355,338 @@ TEST_F(KeptFiles, EarlierDamagedCopiesAreNotOverwritten)
     const fs::path path = pathOf(SavedFile::Settings);
     plant(path.string() + ".damaged", "first\n");
     plant(path, "second\n");
-    Settings settings;
     BeginStderrCapture();
-    loadSettings(settings, true);
+    ASSERT_TRUE(saveSettings(Settings{}, {}));
     const std::string said = EndStderrCapture();
     EXPECT_NE(said.find("kept as '" + path.string() + ".damaged-2'"), std::string::npos) << said;
     EXPECT_EQ(slurp(path.string() + ".damaged"), "first\n");
     EXPECT_EQ(slurp(path.string() + ".damaged-2"), "second\n");
 }
 
-// A file its player cannot read is damaged too. Root reads every file, so the
-// look is made by another user.
-TEST_F(KeptFiles, AnUnreadableFileIsKeptAsideAndGivesDefaults)
+// A file its player cannot read is damaged: set aside and written anew. A
+// folder its player cannot enter is one line, naming the folder, whichever
+// file is in it; nothing is said of files nobody could see. Root reads every
+// file, so the look is made by another user.
+TEST_F(KeptFiles, WhatThePlayerCannotReadIsOneLine)
+{
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* what;
+        bool folderShut;  // else the settings file is unreadable
+        const char* said;
+    } cases[] = {
+        {"an unreadable file", false, "settings': cannot be read (Permission denied); defaults used"},
+        {"folders that cannot be entered", true, "cannot use the folder '"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = scratch / std::to_string(number++);
+        useFolders(here);
+        const fs::path settings = pathOf(SavedFile::Settings);
+        const fs::path records = pathOf(SavedFile::Records);
+        plant(settings, "fullscreen = on\n");
+        plant(records, "highest_level = 3\n");
+        if (root) {
+            // Folders the other user can reach, the game's folders theirs.
+            for (fs::path p = settings.parent_path(); p != scratch.parent_path(); p = p.parent_path())
+                fs::permissions(p, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+            for (fs::path p = records.parent_path(); p != here; p = p.parent_path())
+                fs::permissions(p, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+            ASSERT_EQ(chown(settings.parent_path().c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(records.parent_path().c_str(), 65534, 65534), 0);
+        }
+        if (c.folderShut) {
+            fs::permissions(settings.parent_path(), fs::perms::none);
+            fs::permissions(records.parent_path(), fs::perms::none);
+        } else {
+            fs::permissions(settings, fs::perms::none);
+        }
+        const fs::path err = scratch / "stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            dup2(out, STDERR_FILENO);
+            if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+            Settings read;
+            Records readRecords;
+            const Kept kept = loadSettings(read, DamageNote::LeftToRepair);
+            loadRecords(readRecords, DamageNote::LeftToRepair);
+            if (c.folderShut) _exit(kept == Kept::Unwritable && !read.fullScreen ? 0 : 91);
+            _exit(kept == Kept::Damaged && saveSettings(read, {}) ? 0 : 92);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 90) GTEST_SKIP() << "cannot become another user here";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        const std::string said = slurp(err);
+        if (c.folderShut) {
+            EXPECT_EQ(said, "varnocle: cannot use the folder " + inQuotes(settings.parent_path()) +
+                                ": Permission denied; the game keeps nothing there this run\n"
+                                "varnocle: cannot use the folder " +
+                                inQuotes(records.parent_path()) +
+                                ": Permission denied; the game keeps nothing there this run\n");
+            fs::permissions(settings.parent_path(), fs::perms::owner_all);
+            EXPECT_EQ(slurp(settings), "fullscreen = on\n");
+        } else {
+            expectOneGameLine(said);
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_TRUE(fs::exists(settings.string() + ".damaged"));
+            EXPECT_EQ(slurp(settings), settingsText(Settings{}));
+        }
+    }
+}
+
+// A folder of the game's that is a plain file, or a plain file where the
+// folders above it go: one line, naming it, for the start and for every save
+// after; the file is left alone.
+TEST_F(KeptFiles, AFolderThatIsAPlainFileIsOneLine)
+{
+    const struct {
+        const char* what;
+        const char* plainFile;  // under the scratch folder
+        int lines;
+    } cases[] = {
+        {"the settings' folder", "config/varnocle", 1},
+        {"XDG_CONFIG_HOME", "config", 1},
+        {"both folders", "config/varnocle state/varnocle", 2},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = scratch / std::to_string(number++);
+        useFolders(here);
+        std::vector<fs::path> planted;
+        for (std::string_view names = c.plainFile; !names.empty();) {
+            const std::size_t space = std::min(names.find(' '), names.size());
+            planted.push_back(here / std::string(names.substr(0, space)));
+            names.remove_prefix(std::min(space + 1, names.size()));
+            plant(planted.back(), "mine\n");
+        }
+        Settings settings;
+        Records records;
+        BeginStderrCapture();
+        loadSettings(settings, DamageNote::LeftToRepair);
+        loadRecords(records, DamageNote::LeftToRepair);
+        const std::string said = EndStderrCapture();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.lines) << said;
+        for (const fs::path& file : planted) {
+            EXPECT_NE(said.find("varnocle: " + inQuotes(file) + " is not a folder; the game keeps nothing there"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(slurp(file), "mine\n");
+        }
+    }
+}
+
+// Reading never waits for a lock: another program holding both folders
+// changes nothing of what start-up reads, nor does it say anything.
+TEST_F(KeptFiles, ReadingTakesNoLock)
+{
+    plant(pathOf(SavedFile::Settings), "muted = on\n");
+    plant(pathOf(SavedFile::Records), "highest_level = 4\n");
+    int held[2];
+    for (const SavedFile file : {SavedFile::Settings, SavedFile::Records}) {
+        const int fd = open(pathOf(file).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        held[file == SavedFile::Settings ? 0 : 1] = fd;
+    }
+    Settings settings;
+    Records records;
+    EXPECT_EQ(readBothAtStart(settings, records), "");
+    EXPECT_TRUE(settings.muted);
+    EXPECT_EQ(records.highestLevel, 4);
+    for (const int fd : held) close(fd);
+}
+
+// Some editors begin a file with a UTF-8 byte-order mark: it is no damage, and
+// the file reads as it would without it, this run and the next.
+TEST_F(KeptFiles, AByteOrderMarkIsRead)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    plant(pathOf(SavedFile::Settings), mark + "muted = on\r\n");
+    plant(pathOf(SavedFile::Records), mark + "# mine\nhighest_level = 4\n");
+    Settings settings;
+    Records records;
+    EXPECT_EQ(readBothAtStart(settings, records), "");
+    EXPECT_TRUE(settings.muted);
+    EXPECT_EQ(records.highestLevel, 4);
+
+    settings.fullScreen = true;
+    ASSERT_TRUE(saveSettings(settings, {true, false}));
+    Settings after;
+    loadSettings(after, DamageNote::SaidNow);
+    EXPECT_TRUE(after.muted && after.fullScreen);
+    EXPECT_FALSE(fs::exists(pathOf(SavedFile::Settings).string() + ".damaged"));
+}
+
+// The game never writes a file it would refuse to read: 64 KiB of settings,
+// most of them unknown keys, then M. The oldest unknown keys go, in one line;
+// the game's own keys and the newest unknown ones stay.
+TEST_F(KeptFiles, TheWriterKeepsWithinWhatTheReaderTakes)
+{
+    std::string text = "muted = off\n";
+    int keys = 0;
+    while (text.size() < SAVED_FILE_LIMIT - 100) {
+        ++keys;
+        char line[64];
+        std::snprintf(line, sizeof line, "key%05d = %040d\n", keys, keys);
+        text += line;
+    }
+    text += "last = " + std::string(SAVED_FILE_LIMIT - text.size() - 8, 'x') + "\n";
+    ASSERT_EQ(text.size(), SAVED_FILE_LIMIT);
+    plant(pathOf(SavedFile::Settings), text);
+
+    Settings settings;
+    BeginStderrCapture();
+    EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Read);
+    EndStderrCapture();
+    settings.muted = true;
+    BeginStderrCapture();
+    ASSERT_TRUE(saveSettings(settings, {false, true}));
+    const std::string said = EndStderrCapture();
+    expectOneGameLine(said);
+    EXPECT_NE(said.find("unknown keys left out, the oldest first (from 'key00001'), to keep the file within 64 KiB"),
+              std::string::npos)
+        << said;
+    EXPECT_LE(fs::file_size(pathOf(SavedFile::Settings)), SAVED_FILE_LIMIT);
+
+    Settings after;
+    BeginStderrCapture();
+    EXPECT_EQ(loadSettings(after, DamageNote::SaidNow), Kept::Read);
+    const std::string saidAfter = EndStderrCapture();
+    EXPECT_EQ(saidAfter.find("larger"), std::string::npos) << saidAfter;
+    EXPECT_TRUE(after.muted);
+    ASSERT_FALSE(after.otherLines.empty());
+    EXPECT_EQ(after.otherLines.back().rfind("last = x", 0), 0u);
+    EXPECT_NE(after.otherLines.front().rfind("key00001 ", 0), 0u);
+}
+
+// Two games at once: one pressed M, then the other, which still had the sound
+// on, pressed F11. Each keeps its own change.
+TEST_F(KeptFiles, SettingsOfTwoGamesMergeKeyByKey)
+{
+    Settings first;
+    first.muted = true;
+    ASSERT_TRUE(saveSettings(first, {false, true}));
+    Settings second;
+    second.fullScreen = true;
+    ASSERT_TRUE(saveSettings(second, {true, false}));
+    Settings after;
+    EXPECT_EQ(loadSettings(after, DamageNote::SaidNow), Kept::Read);
+    EXPECT_TRUE(after.fullScreen);
+    EXPECT_TRUE(after.muted);
+}
+
+// A rewrite keeps what the player set up: the file's mode, and a link (as a
+// dotfiles manager makes) stays a link, its target given the new text with
+// nothing left beside it. The run after reads the change.
+TEST_F(KeptFiles, ARewriteKeepsTheModeAndTheLink)
+{
+    const struct {
+        const char* what;
+        SavedFile file;
+        fs::perms mode;
+        int links;  // 0: the file itself; 1: a link to a file elsewhere; 2: a link to that link
+    } cases[] = {
+        {"settings of mode 0600", SavedFile::Settings, fs::perms::owner_read | fs::perms::owner_write, 0},
+        {"records of mode 0600", SavedFile::Records, fs::perms::owner_read | fs::perms::owner_write, 0},
+        {"settings read-only to all", SavedFile::Settings, fs::perms::owner_read | fs::perms::group_read, 0},
+        {"settings linked from elsewhere", SavedFile::Settings,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, 1},
+        {"records through two links", SavedFile::Records, fs::perms::owner_read | fs::perms::owner_write, 2},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = scratch / std::to_string(number++);
+        useFolders(here);
+        const fs::path path = pathOf(c.file);
+        const bool settingsFile = c.file == SavedFile::Settings;
+        const fs::path target = c.links == 0 ? path : here / "dotfiles/varnocle" / path.filename();
+        plant(target, settingsFile ? "muted = on\n" : "highest_level = 2\n");
+        fs::permissions(target, c.mode);
+        fs::create_directories(path.parent_path());
+        if (c.links == 1) fs::create_symlink(target, path);
+        if (c.links == 2) {
+            fs::create_symlink(target, here / "dotfiles/link");
+            fs::create_symlink("../../dotfiles/link", path);
+        }
+
+        Records merged;
+        Settings settings;
+        settings.fullScreen = true;
+        ASSERT_TRUE(settingsFile ? saveSettings(settings, {true, false})
+                                 : saveRecords(Records{3, 0, 0, 0, {}}, 0, 0, merged));
+        EXPECT_EQ(fs::is_symlink(path), c.links > 0);
+        EXPECT_EQ(fs::status(target).permissions(), c.mode);
+        EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), {}), 1);
+        Settings after;
+        Records recordsAfter;
+        settingsFile ? loadSettings(after, DamageNote::SaidNow) : loadRecords(recordsAfter, DamageNote::SaidNow);
+        if (settingsFile)
+            EXPECT_TRUE(after.fullScreen && after.muted);
+        else
+            EXPECT_EQ(recordsAfter.highestLevel, 3);
+    }
+}
+
+// A damaged file behind a link is set aside beside itself, and the link
+// leads to the new file.
+TEST_F(KeptFiles, ADamagedFileBehindALinkStaysBehindIt)
 {
     const fs::path path = pathOf(SavedFile::Settings);
-    plant(path, "fullscreen = on\n");
-    fs::permissions(path, fs::perms::none);
-    const bool root = geteuid() == 0;
-    if (root) {
-        // Folders the other user can reach, a settings folder of theirs.
-        for (fs::path p = path.parent_path(); p != scratch.parent_path(); p = p.parent_path())
-            fs::permissions(p, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        ASSERT_EQ(chown(path.parent_path().c_str(), 65534, 65534), 0);
-    }
-    const fs::path err = scratch / "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        dup2(out, STDERR_FILENO);
-        if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    const fs::path target = scratch / "dotfiles/settings";
+    plant(target, "muted = on\nfullscreen = sometimes\n");
+    fs::create_directories(path.parent_path());
+    fs::create_symlink(target, path);
+    Settings settings;
+    BeginStderrCapture();
+    EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Damaged);
+    ASSERT_TRUE(saveSettings(settings, {}));
+    const std::string said = EndStderrCapture();
+    EXPECT_NE(said.find("kept as " + inQuotes(target.string() + ".damaged")), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(slurp(target), settingsText(Settings{false, true, {}}));
+    EXPECT_EQ(slurp(target.string() + ".damaged"), "muted = on\nfullscreen = sometimes\n");
+}
+
+// A link that dangles, or that cannot be followed, is said once and never
+// written: the link stays as the player left it.
+TEST_F(KeptFiles, ALinkOutOfReachIsSaidOnceAndNotWritten)
+{
+    const struct {
+        const char* what;
+        const char* to;  // the link's text; "" for a link to itself
+        const char* said;
+    } cases[] = {
+        {"dangling", "../../dotfiles/settings", ", which does not exist; the game keeps nothing there this run\n"},
+        {"a loop", "", ", which cannot be reached (Too many levels of symbolic links); the game keeps nothing"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path here = scratch / std::to_string(number++);
+        useFolders(here);
+        const fs::path path = pathOf(SavedFile::Settings);
+        const std::string to = c.to[0] == '\0' ? path.string() : c.to;
+        fs::create_directories(path.parent_path());
+        fs::create_symlink(to, path);
         Settings settings;
-        const Kept kept = loadSettings(settings, true);
-        _exit(kept == Kept::Repaired && !settings.fullScreen ? 0 : 91);
+        settings.muted = true;
+        BeginStderrCapture();
+        EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Unwritable);
+        EXPECT_FALSE(saveSettings(settings, {false, true}));
+        EXPECT_FALSE(saveSettings(settings, {false, true}));
+        const std::string said = EndStderrCapture();
+        expectOneGameLine(said);
+        EXPECT_NE(said.find(inQuotes(path.string()) + " is a link to " + inQuotes(to) + c.said), std::string::npos)
+            << said;
+        EXPECT_EQ(fs::read_symlink(path), to);
+        EXPECT_FALSE(fs::exists(here / "dotfiles"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), {}), 1);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 90) GTEST_SKIP() << "cannot become another user here";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    const std::string said = slurp(err);
-    expectOneGameLine(said);
-    EXPECT_NE(said.find(inQuotes(path.string()) + ": cannot be read (Permission denied);"), std::string::npos) << said;
-    EXPECT_TRUE(fs::exists(path.string() + ".damaged"));
 }
 
 TEST_F(KeptFiles, WithoutAHomeTheGamePlaysOnAndSaysSoOnce)
@@ -357,9 +697,9 @@ TEST_F(KeptFiles, WithoutAHomeTheGamePlaysOnAndSaysSoOnce)
     Settings settings;
     Records records, merged;
     BeginStderrCapture();
-    EXPECT_EQ(loadSettings(settings, true), Kept::Unwritable);
-    EXPECT_EQ(loadRecords(records, true), Kept::Unwritable);
-    EXPECT_FALSE(saveSettings(settings));
+    EXPECT_EQ(loadSettings(settings, DamageNote::LeftToRepair), Kept::Unwritable);
+    EXPECT_EQ(loadRecords(records, DamageNote::LeftToRepair), Kept::Unwritable);
+    EXPECT_FALSE(saveSettings(settings, {true, true}));
     EXPECT_FALSE(saveRecords(records, 1, 1, merged));
     EXPECT_EQ(EndStderrCapture(), "varnocle: HOME is not set: settings and records are not kept this run\n");
 }
@@ -497,8 +837,8 @@ TEST_F(KeptFiles, AFullOrReadOnlyDiskLeavesTheOldFileWhole)
     Settings settings;
     settings.fullScreen = true;
     BeginStderrCapture();
-    EXPECT_FALSE(saveSettings(settings));
-    EXPECT_FALSE(saveSettings(settings));
+    EXPECT_FALSE(saveSettings(settings, {true, false}));
+    EXPECT_FALSE(saveSettings(settings, {true, false}));
     EXPECT_FALSE(saveRecords(bests, 1, 1, merged));
     const std::string readOnly = EndStderrCapture();
     EXPECT_NE(readOnly.find("Read-only file system; the settings are not kept\n"), std::string::npos) << readOnly;
@@ -506,6 +846,6 @@ TEST_F(KeptFiles, AFullOrReadOnlyDiskLeavesTheOldFileWhole)
     EXPECT_EQ(std::count(readOnly.begin(), readOnly.end(), '\n'), 2) << readOnly;
     EXPECT_EQ(slurp(pathOf(SavedFile::Records)), before);
     Records back;
-    EXPECT_EQ(loadRecords(back, true), Kept::Read);
+    EXPECT_EQ(loadRecords(back, DamageNote::SaidNow), Kept::Read);
     EXPECT_EQ(back.highestLevel, 5);
 }

@@ -50,15 +50,22 @@ TEST_F(SoundDeviceTest, ALostDeviceLeavesOneLineAndTheGameSilent)
     CloseSound();
 }
 
+// The driver's name is the environment's, and SDL repeats it in its reason:
+// neither may forge a line of the game's or reach the terminal as a control.
 TEST_F(SoundDeviceTest, AMissingDriverIsOneLineAndNoDevice)
 {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver\nvarnocle: fake line\x1b[31mred", 1);
     ::testing::internal::CaptureStderr();
     OpenSound();
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(SoundPlaying());
-    EXPECT_EQ(said.rfind("varnocle: playing without sound: the audio driver 'no-such-driver'", 0), 0u) << said;
+    EXPECT_EQ(said.rfind("varnocle: playing without sound: the audio driver "
+                         "'no-such-driver\\nvarnocle: fake line\\x1B[31mred' that SDL_AUDIODRIVER asks for",
+                         0),
+              0u)
+        << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    for (const char c : said.substr(0, said.size() - 1)) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << said;
     CloseSound();  // harmless without a device
 }
 

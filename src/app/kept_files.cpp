@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 #include "platform/key_value_text.h"
@@ -95,82 +98,158 @@ bool readRecord(const KeyValueEntry& entry, Records& records, std::string& damag
     return false;
 }
 
+}  // namespace
+
+void sayOnce(const std::string& message)
+{
+    // Never destroyed: the writer thread may still say something while a
+    // fatal error ends the game.
+    static auto& guard = *new std::mutex;
+    static auto& said = *new std::set<std::string>;
+    const std::lock_guard<std::mutex> hold(guard);
+    if (!said.insert(message).second) return;
+    std::fprintf(stderr, "varnocle: %s\n", printableLine(message).c_str());
+    std::fflush(stderr);
+}
+
+namespace {
+
 // Without a place for the files the game still plays: one line for both.
 Kept sayNoPlace(const std::string& fault)
 {
-    SayOnce(fault + ": settings and records are not kept this run");
+    sayOnce(fault + ": settings and records are not kept this run");
     return Kept::Unwritable;
 }
 
-// Reads one of the files into target, which holds the defaults. Says what is
-// wrong in one line. Call with the folder locked where the file may be set
-// aside.
+// A file that cannot be kept where it is (a folder on the way that is no
+// folder, a link that dangles): one line, the same for both files when they
+// share the folder at fault.
+void sayUnavailable(const std::string& fault)
+{
+    sayOnce(fault + "; the game keeps nothing there this run");
+}
+
 template <typename Target>
-Kept readKept(SavedFile file, Target& target, bool setAside,
-              bool (*readEntry)(const KeyValueEntry&, Target&, std::string&))
+using ReadEntry = bool (*)(const KeyValueEntry&, Target&, std::string&);
+
+// Reads one of the files into target, which holds the defaults: what can be
+// read is taken, unknown keys included. damage gets the first fault, empty
+// when none; unknown names the first unknown key.
+template <typename Target>
+SavedState readInto(SavedFile file, Target& target, ReadEntry<Target> readEntry, std::string& damage,
+                    std::string& unknown)
+{
+    const SavedText read = ReadSavedFile(file);
+    damage = read.fault;
+    if (read.state != SavedState::Read) return read.state;
+    const KeyValueText parsed = parseKeyValueText(read.text);
+    damage = parsed.fault;
+    // The game never writes an empty file: something else emptied it.
+    if (read.text.find_first_not_of(" \t\r\n") == std::string::npos) damage = "empty";
+    for (const KeyValueEntry& entry : parsed.entries) {
+        std::string wrongValue;
+        if (readEntry(entry, target, wrongValue)) {
+            if (damage.empty()) damage = wrongValue;
+            continue;
+        }
+        if (unknown.empty()) unknown = lineOf(entry) + "unknown key " + shown(entry.key);
+        target.otherLines.push_back(entry.key + " = " + entry.value);
+    }
+    return damage.empty() ? SavedState::Read : SavedState::Damaged;
+}
+
+template <typename Target>
+Kept loadKept(SavedFile file, Target& target, DamageNote note, ReadEntry<Target> readEntry)
 {
     std::string fault;
     const std::string path = SavedFilePath(file, fault);
     if (path.empty()) return sayNoPlace(fault);
-    const SavedText read = ReadSavedFile(file);
-    if (read.state == SavedState::Missing) return Kept::Read;
-    if (read.state == SavedState::Unavailable) {
-        SayOnce(read.fault + "; it is not kept this run");
-        return Kept::Unwritable;
-    }
-
-    std::string damage = read.fault;
+    std::string damage;
     std::string unknown;
-    if (read.state == SavedState::Read) {
-        const KeyValueText parsed = parseKeyValueText(read.text);
-        damage = parsed.fault;
-        // The game never writes an empty file: something else emptied it.
-        if (read.text.find_first_not_of(" \t\r\n") == std::string::npos) damage = "empty";
-        for (const KeyValueEntry& entry : parsed.entries) {
-            std::string wrongValue;
-            if (readEntry(entry, target, wrongValue)) {
-                if (damage.empty()) damage = wrongValue;
-                continue;
-            }
-            if (unknown.empty()) unknown = lineOf(entry) + "unknown key " + shown(entry.key);
-            target.otherLines.push_back(entry.key + " = " + entry.value);
-        }
-    }
-    const std::string named = printableQuoted(path) + ": ";
-    if (damage.empty()) {
-        if (!unknown.empty()) SayOnce(named + unknown + " ignored (kept in the file)");
+    switch (readInto(file, target, readEntry, damage, unknown)) {
+    case SavedState::Missing:
         return Kept::Read;
-    }
-    const std::string defaults = "; defaults used for what could not be read";
-    if (!setAside) {
-        SayOnce(named + damage + defaults + " (the game sets the file aside when it next starts)");
+    case SavedState::Unavailable:
+        sayUnavailable(damage);
         return Kept::Unwritable;
+    case SavedState::Read:
+        if (!unknown.empty()) sayOnce(printableQuoted(path) + ": " + unknown + " ignored (kept in the file)");
+        return Kept::Read;
+    case SavedState::Damaged:
+        break;
     }
+    if (note == DamageNote::SaidNow)
+        sayOnce(printableQuoted(path) + ": " + damage +
+                "; defaults used for what could not be read (the game sets the file aside when it next starts)");
+    return Kept::Damaged;
+}
+
+// The writer's look, under the folder's lock: reads the file into target and
+// sets it aside when damaged, saying so in one line. False, with the lock let
+// go and the reason said, when the file must not be written now.
+template <typename Target>
+bool lockAndRead(SavedFile file, const std::string& what, Target& target, ReadEntry<Target> readEntry, bool& damaged)
+{
+    std::string fault;
+    const std::string path = SavedFilePath(file, fault);
+    if (path.empty()) {
+        sayNoPlace(fault);
+        return false;
+    }
+    if (!LockSavedFile(file, fault)) {
+        sayOnce(fault + "; the " + what + " are not kept");
+        return false;
+    }
+    std::string damage;
+    std::string unknown;
+    const SavedState state = readInto(file, target, readEntry, damage, unknown);
+    damaged = state == SavedState::Damaged;
+    if (state == SavedState::Unavailable) {
+        sayUnavailable(damage);
+        UnlockSavedFile(file);
+        return false;
+    }
+    if (!damaged) return true;
+    const std::string said = printableQuoted(path) + ": " + damage + "; defaults used for what could not be read";
     std::string why;
     const std::string aside = SetSavedFileAside(file, why);
     if (aside.empty()) {
-        SayOnce(named + damage + defaults +
-                "; the file is left as it is and not written over (it cannot be moved: " + why + ")");
-        return Kept::Unwritable;
+        sayOnce(said + "; the file is left as it is and not written over (it cannot be moved: " + why + ")");
+        UnlockSavedFile(file);
+        return false;
     }
-    SayOnce(named + damage + defaults + ", the file is kept as " + printableQuoted(aside));
-    return Kept::Repaired;
+    sayOnce(said + ", the file is kept as " + printableQuoted(aside));
+    return true;
 }
 
-template <typename Target>
-Kept loadKept(SavedFile file, Target& target, bool setAside,
-              bool (*readEntry)(const KeyValueEntry&, Target&, std::string&))
+// The key of a kept line, as "key = value".
+std::string keyOf(const std::string& line)
 {
+    return line.substr(0, line.find(" = "));
+}
+
+// Writes target whole, within what the reader takes: where unknown keys would
+// make it too large, the oldest go, in one line. Needs the lock.
+template <typename Target>
+bool writeKept(SavedFile file, const std::string& what, Target& target, std::string (*textOf)(const Target&))
+{
+    std::string text = textOf(target);
+    std::size_t leftOut = 0;
+    std::size_t size = text.size();
+    while (size > SAVED_FILE_LIMIT && leftOut < target.otherLines.size())
+        size -= target.otherLines[leftOut++].size() + 1;
     std::string fault;
-    if (SavedFilePath(file, fault).empty()) return sayNoPlace(fault);
-    if (!LockSavedFile(file, false, fault)) {
-        // Still worth a look; nothing is moved without the lock.
-        SayOnce(fault);
-        setAside = false;
+    const std::string path = SavedFilePath(file, fault);
+    if (leftOut > 0) {
+        const std::string first = keyOf(target.otherLines[0]);
+        target.otherLines.erase(target.otherLines.begin(), target.otherLines.begin() + leftOut);
+        text = textOf(target);
+        sayOnce(printableQuoted(path) + ": " + std::to_string(leftOut) + " unknown key" + (leftOut > 1 ? "s" : "") +
+                " left out, the oldest first (from " + shown(first) + "), to keep the file within 64 KiB");
     }
-    const Kept kept = readKept(file, target, setAside, readEntry);
-    UnlockSavedFile(file);
-    return kept;
+    if (WriteSavedFile(file, text, fault)) return true;
+    sayOnce(fault + "; the " + what + " are not kept");
+    return false;
 }
 
 std::string switchWord(bool on)
@@ -192,16 +271,16 @@ std::int64_t sumOf(std::int64_t a, std::int64_t b)
 
 }  // namespace
 
-Kept loadSettings(Settings& settings, bool setAside)
+Kept loadSettings(Settings& settings, DamageNote note)
 {
     settings = Settings{};
-    return loadKept(SavedFile::Settings, settings, setAside, readSetting);
+    return loadKept(SavedFile::Settings, settings, note, readSetting);
 }
 
-Kept loadRecords(Records& records, bool setAside)
+Kept loadRecords(Records& records, DamageNote note)
 {
     records = Records{};
-    return loadKept(SavedFile::Records, records, setAside, readRecord);
+    return loadKept(SavedFile::Records, records, note, readRecord);
 }
 
 std::string settingsText(const Settings& settings)
@@ -226,42 +305,34 @@ std::string recordsText(const Records& records)
     return text;
 }
 
-bool saveSettings(const Settings& settings)
+bool saveSettings(const Settings& settings, SettingsChange changed)
 {
-    std::string fault;
-    if (SavedFilePath(SavedFile::Settings, fault).empty()) {
-        sayNoPlace(fault);
-        return false;
+    Settings kept;
+    bool damaged = false;
+    if (!lockAndRead(SavedFile::Settings, "settings", kept, readSetting, damaged)) return false;
+    bool saved = true;
+    if (damaged || changed.fullScreen || changed.muted) {
+        if (changed.fullScreen) kept.fullScreen = settings.fullScreen;
+        if (changed.muted) kept.muted = settings.muted;
+        saved = writeKept(SavedFile::Settings, "settings", kept, settingsText);
     }
-    bool saved = LockSavedFile(SavedFile::Settings, true, fault) &&
-                 WriteSavedFile(SavedFile::Settings, settingsText(settings), fault);
     UnlockSavedFile(SavedFile::Settings);
-    if (!saved) SayOnce(fault + "; the settings are not kept");
     return saved;
 }
 
 bool saveRecords(const Records& bests, std::int64_t newGames, std::int64_t newPoints, Records& merged)
 {
-    std::string fault;
-    if (SavedFilePath(SavedFile::Records, fault).empty()) {
-        sayNoPlace(fault);
-        return false;
-    }
-    if (!LockSavedFile(SavedFile::Records, true, fault)) {
-        SayOnce(fault + "; the records are not kept");
-        return false;
-    }
     Records kept;
-    bool saved = readKept(SavedFile::Records, kept, true, readRecord) != Kept::Unwritable;
-    if (saved) {
-        merged = kept;
-        merged.highestLevel = std::max(kept.highestLevel, bests.highestLevel);
-        merged.longestRally = std::max(kept.longestRally, bests.longestRally);
-        merged.gamesPlayed = sumOf(kept.gamesPlayed, newGames);
-        merged.pointsWon = sumOf(kept.pointsWon, newPoints);
-        saved = WriteSavedFile(SavedFile::Records, recordsText(merged), fault);
-        if (!saved) SayOnce(fault + "; the records are not kept");
-    }
+    bool damaged = false;
+    if (!lockAndRead(SavedFile::Records, "records", kept, readRecord, damaged)) return false;
+    Records now = kept;
+    now.highestLevel = std::max(kept.highestLevel, bests.highestLevel);
+    now.longestRally = std::max(kept.longestRally, bests.longestRally);
+    // What this game has seen counted stays counted, whatever the file lost.
+    now.gamesPlayed = std::max(sumOf(kept.gamesPlayed, newGames), bests.gamesPlayed);
+    now.pointsWon = std::max(sumOf(kept.pointsWon, newPoints), bests.pointsWon);
+    const bool saved = writeKept(SavedFile::Records, "records", now, recordsText);
     UnlockSavedFile(SavedFile::Records);
+    if (saved) merged = now;
     return saved;
 }

@@ -2,8 +2,9 @@
 // settings (full screen, sound muted) and the records (highest level, longest
 // rally, games played, points won). The platform says where they live and
 // writes them whole; this decides what a file means, what counts as damaged,
-// and how the records of two games meet. These calls wait on the disk: they
-// run at start-up, at exit and on the writer thread, never in a frame.
+// what is kept of a damaged one, and how the changes of two games meet. These
+// calls wait on the disk: they run at start-up, at exit and on the writer
+// thread, never in a frame.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,17 @@
 struct Settings {
     bool fullScreen = false;
     bool muted = false;
-    // Lines of keys this game does not know, kept as they were when the file
-    // is written again (a newer game's settings survive an older one).
+    // Lines of keys this game does not know, oldest first, kept as they were
+    // when the file is written again (a newer game's settings survive an older
+    // one).
     std::vector<std::string> otherLines;
+};
+
+// Which settings a save changes; the file keeps what it says of the others,
+// which may be another game's change.
+struct SettingsChange {
+    bool fullScreen = false;
+    bool muted = false;
 };
 
 struct Records {
@@ -34,25 +43,40 @@ inline bool anyRecords(const Records& records)
 // How a look at a file went.
 enum class Kept {
     Read,        // read whole (or missing: nothing kept yet)
-    Repaired,    // partly damaged: defaults for what could not be read, the file set aside
-    Unwritable,  // must not be written this run: no place for it, or damaged and not set aside
+    Damaged,     // partly or wholly unreadable: defaults for what could not be read
+    Unwritable,  // there is no keeping it this run: no place for it, or none that can be reached
 };
 
-// Reads the settings, defaults for what cannot be read. Faults are said in one
-// line naming the file; with setAside a damaged file is moved out of the way
-// (settings.damaged), else the file is left untouched.
-Kept loadSettings(Settings& settings, bool setAside);
-Kept loadRecords(Records& records, bool setAside);
+// Who tells the player about a damaged file.
+enum class DamageNote {
+    LeftToRepair,  // said by the save that sets it aside and writes it anew, which follows at once
+    SaidNow,       // said now; the file is left as it is for the game to repair when it next starts
+};
 
-// Writes the settings whole; says once why not.
-bool saveSettings(const Settings& settings);
+// Reads the settings without waiting for any lock, defaults for what cannot be
+// read. A fault is said in one line naming the file, and a key the game does
+// not know is named once; neither file is changed.
+Kept loadSettings(Settings& settings, DamageNote note);
+Kept loadRecords(Records& records, DamageNote note);
 
-// Adds one game's news to the records file under the folder's lock, so two
-// games at once lose nothing of each other: bests are the larger of file and
-// news, the counts in news are added. On success merged holds what the file
-// now says.
+// Under the folder's lock: reads the settings file again, sets it aside if it
+// is damaged (in one line), changes only the keys in changed and writes it
+// whole, so two games each keep their own change. With nothing changed, a
+// file that is whole is left alone. Says once why not.
+bool saveSettings(const Settings& settings, SettingsChange changed);
+
+// Adds one game's news to the records file the same way: bests are the larger
+// of file and news, the counts in news are added, and nothing goes below what
+// this game has seen (bests' counts), even when the file was damaged. With no
+// news it repairs a damaged file. On success merged holds what the file now
+// says.
 bool saveRecords(const Records& bests, std::int64_t newGames, std::int64_t newPoints, Records& merged);
 
 // The files' texts, as the game writes them.
 std::string settingsText(const Settings& settings);
 std::string recordsText(const Records& records);
+
+// "varnocle: " and the message on stderr as one line, each message once a run:
+// a file that cannot be written is said once, not at every attempt. For the
+// writer thread too.
+void sayOnce(const std::string& message);

@@ -11,6 +11,7 @@
 #include "app/replay_viewer.h"
 #include "app/startup.h"
 #include "platform/quit_signals.h"
+#include "platform/quoted.h"
 #include "platform/sound.h"
 
 namespace {
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
     }
     const bool muteThisRun = argc == 2 && std::strcmp(argv[1], "--mute") == 0;
     if (argc == 2 && !muteThisRun) {
-        std::fprintf(stderr, "varnocle: unknown argument '%s'\n%s", argv[1], usage);
+        std::fprintf(stderr, "varnocle: unknown argument %s\n%s", printableQuoted(argv[1]).c_str(), usage);
         return 2;
     }
 

@@ -25,7 +25,7 @@ bool opened = false;
 bool watching = false;
 bool settingsWritable = true;
 bool recordsWritable = true;
-Settings stored;  // what the settings file is to say
+Settings stored;  // the settings as this game has them
 Records kept;     // what the records file said at start
 bool lastFullScreen = false;
 bool lastMuted = false;
@@ -37,15 +37,18 @@ std::uint32_t framesHanded = 0;
 bool wasPaused = false;
 
 // What waits for the writer, under its mutex. A newer request replaces an
-// older one not yet written; counts add up, and a failed save keeps them for
-// the next.
+// older one not yet written; changed keys and counts add up, and a failed save
+// keeps them, and asks for a last try at exit.
 struct Pending {
     bool settings = false;
     Settings settingsToWrite;
+    SettingsChange settingsChanged;
+    bool settingsFailed = false;
     bool records = false;
     Records bests;
     std::int64_t newGames = 0;
     std::int64_t newPoints = 0;
+    bool recordsFailed = false;
     bool replay = false;
     Replay replayToWrite;
     bool stop = false;
@@ -71,17 +74,24 @@ void writeWhatIsPending()
         if (!pending.settings && !pending.records && !pending.replay) return;
         const Pending job = std::move(pending);
         pending.settings = false;
+        pending.settingsChanged = SettingsChange{};
         pending.records = false;
         pending.replay = false;
         pending.replayToWrite = Replay{};
         pending.newGames = 0;
         pending.newPoints = 0;
         hold.unlock();
-        if (job.settings) saveSettings(job.settingsToWrite);
+        const bool settingsSaved = !job.settings || saveSettings(job.settingsToWrite, job.settingsChanged);
         Records merged;
         const bool recordsSaved = !job.records || saveRecords(job.bests, job.newGames, job.newPoints, merged);
         if (job.replay) keepReplay(job.replayToWrite, replayName);
         hold.lock();
+        if (job.settings) pending.settingsFailed = !settingsSaved;
+        if (!settingsSaved) {
+            pending.settingsChanged.fullScreen |= job.settingsChanged.fullScreen;
+            pending.settingsChanged.muted |= job.settingsChanged.muted;
+        }
+        if (job.records) pending.recordsFailed = !recordsSaved;
         if (!recordsSaved) {
             pending.newGames += job.newGames;
             pending.newPoints += job.newPoints;
@@ -89,21 +99,22 @@ void writeWhatIsPending()
     }
 }
 
-void requestSettings()
+void requestSettings(SettingsChange changed)
 {
     if (!settingsWritable) return;
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
         pending.settings = true;
         pending.settingsToWrite = stored;
+        pending.settingsChanged.fullScreen |= changed.fullScreen;
+        pending.settingsChanged.muted |= changed.muted;
     }
     pendingChanged.notify_one();
 }
 
-void requestRecords()
+void requestRecords(const RecordsNews& news)
 {
     if (!recordsWritable) return;
-    const RecordsNews news = takeRecordsNews();
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
         pending.records = true;
@@ -117,7 +128,9 @@ void requestRecords()
 // This run's replay so far, whole, for the writer to pack and keep.
 void requestReplay()
 {
-    if (!tapeRecording() || recordedFrames() == 0) return;
+    // The replays live beside the records: where those have no place, neither
+    // have they, and the player has been told so.
+    if (!recordsWritable || !tapeRecording() || recordedFrames() == 0) return;
     Replay replay = recordedReplay();
     replay.gameVersion = VARNOCLE_VERSION;
     replay.startTime = runStart;
@@ -138,14 +151,21 @@ void requestReplay()
 
 void loadPlayerFiles()
 {
-    settingsWritable = loadSettings(stored, true) != Kept::Unwritable;
-    recordsWritable = loadRecords(kept, true) != Kept::Unwritable;
+    // Nothing here waits for another game's lock: only the writer does.
+    const Kept settingsKept = loadSettings(stored, DamageNote::LeftToRepair);
+    const Kept recordsKept = loadRecords(kept, DamageNote::LeftToRepair);
+    settingsWritable = settingsKept != Kept::Unwritable;
+    recordsWritable = recordsKept != Kept::Unwritable;
     SetSoundMuted(stored.muted);
     pending = Pending{};
     replayName.clear();
     runStart = static_cast<std::int64_t>(std::time(nullptr));
     writer = new std::thread(writeWhatIsPending);
     opened = true;
+    // A damaged file is set aside and written anew at once with what could be
+    // read, not left for the player's next change to repair.
+    if (settingsKept == Kept::Damaged) requestSettings(SettingsChange{});
+    if (recordsKept == Kept::Damaged) requestRecords(RecordsNews{kept, 0, 0});
 }
 
 void restorePlayerWindow()
@@ -172,14 +192,15 @@ void watchForPlayerFiles()
     const bool muted = SoundMuted();
     // Only the player's own changes are stored: a mute the game was started
     // with (--mute) is not, until the player toggles the sound.
-    if (fullScreen != lastFullScreen || muted != lastMuted) {
-        if (fullScreen != lastFullScreen) stored.fullScreen = fullScreen;
-        if (muted != lastMuted) stored.muted = muted;
+    const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted};
+    if (changed.fullScreen || changed.muted) {
+        if (changed.fullScreen) stored.fullScreen = fullScreen;
+        if (changed.muted) stored.muted = muted;
         lastFullScreen = fullScreen;
         lastMuted = muted;
-        requestSettings();
+        requestSettings(changed);
     }
-    if (watchFrameForRecords()) requestRecords();
+    if (watchFrameForRecords()) requestRecords(takeRecordsNews());
     // A minute of play at most is lost to a crash, and nothing of it to a
     // game killed while paused (left for another window, say).
     const bool pausedNow = game.paused != 0 && !wasPaused;
@@ -192,12 +213,13 @@ void watchForPlayerFiles()
 void closePlayerFiles()
 {
     if (!opened) return;
-    if (watching && recordsNewsWaiting()) requestRecords();
+    if (watching && recordsNewsWaiting()) requestRecords(takeRecordsNews());
     if (watching) requestReplay();
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
-        // Games and points a failed save kept back get a last try.
-        if (pending.newGames > 0 || pending.newPoints > 0) pending.records = true;
+        // What a failed save kept back gets a last try.
+        if (pending.settingsFailed) pending.settings = true;
+        if (pending.recordsFailed) pending.records = true;
         pending.stop = true;
     }
     pendingChanged.notify_one();

@@ -155,9 +155,12 @@ int printRecords()
     std::string fault;
     const std::string path = SavedFilePath(SavedFile::Records, fault);
     Records records;
-    if (!path.empty()) loadRecords(records, false);
+    const bool usable = !path.empty() && loadRecords(records, DamageNote::SaidNow) != Kept::Unwritable;
     if (path.empty()) {
         std::printf("No records: %s, so none can be kept.\n", fault.c_str());
+    } else if (!usable) {
+        // Why is said on stderr, in the game's one line.
+        std::printf("No records: none can be kept in %s as it is.\n", printableQuoted(path).c_str());
     } else if (!anyRecords(records)) {
         std::printf("No records yet. They will be kept in %s.\n", printableQuoted(path).c_str());
     } else {

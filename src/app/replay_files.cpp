@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "app/kept_files.h"
 #include "app/replay_format.h"
 #include "platform/local_time.h"
 #include "platform/quoted.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // A replay in the folder, as far as keeping and listing it goes.
-struct Kept {
+struct KeptReplay {
     std::string name;
     bool readable = false;
     std::string fault;
@@ -22,7 +23,7 @@ struct Kept {
 
 bool readReplay(const std::string& path, Replay& replay, std::string& fault, bool withTape)
 {
-    const SavedText read = ReadWholeFile(path, REPLAY_FILE_LIMIT, "it is larger than 64 MiB");
+    const SavedText read = ReadWholeFile(path, REPLAY_FILE_LIMIT);
     if (read.state == SavedState::Missing) {
         fault = "there is no such file";
         return false;
@@ -35,16 +36,16 @@ bool readReplay(const std::string& path, Replay& replay, std::string& fault, boo
 }
 
 // Every replay in the folder, the readable ones oldest first.
-std::vector<Kept> keptReplays(const std::string& folder)
+std::vector<KeptReplay> keptReplays(const std::string& folder)
 {
-    std::vector<Kept> kept;
+    std::vector<KeptReplay> kept;
     for (const std::string& name : ReplayFileNames()) {
-        Kept entry;
+        KeptReplay entry;
         entry.name = name;
         entry.readable = readReplay(folder + "/" + name, entry.header, entry.fault, false);
         kept.push_back(entry);
     }
-    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+    std::sort(kept.begin(), kept.end(), [](const KeptReplay& a, const KeptReplay& b) {
         if (a.readable != b.readable) return !a.readable;
         if (a.header.startTime != b.header.startTime) return a.header.startTime < b.header.startTime;
         return a.name < b.name;
@@ -53,10 +54,10 @@ std::vector<Kept> keptReplays(const std::string& folder)
 }
 
 // The record run: the highest level, the earliest of equals, none below 1.
-const Kept* recordRun(const std::vector<Kept>& kept)
+const KeptReplay* recordRun(const std::vector<KeptReplay>& kept)
 {
-    const Kept* best = nullptr;
-    for (const Kept& entry : kept) {
+    const KeptReplay* best = nullptr;
+    for (const KeptReplay& entry : kept) {
         if (entry.readable && entry.header.highestLevel > 0 &&
             (best == nullptr || entry.header.highestLevel > best->header.highestLevel))
             best = &entry;
@@ -83,17 +84,17 @@ std::string freshName(std::int64_t startTime)
 // record run. What cannot be read (damaged, or from a newer game) is left alone.
 void removeOldReplays(const std::string& folder)
 {
-    const std::vector<Kept> kept = keptReplays(folder);
-    const Kept* record = recordRun(kept);
+    const std::vector<KeptReplay> kept = keptReplays(folder);
+    const KeptReplay* record = recordRun(kept);
     int readable = 0;
-    for (const Kept& entry : kept) readable += entry.readable ? 1 : 0;
+    for (const KeptReplay& entry : kept) readable += entry.readable ? 1 : 0;
     // The unreadable come first, then the readable oldest first.
     const std::size_t newest = kept.size() - static_cast<std::size_t>(std::min(readable, REPLAYS_KEPT));
     for (std::size_t index = 0; index < newest; ++index) {
-        const Kept& entry = kept[index];
+        const KeptReplay& entry = kept[index];
         if (!entry.readable || &entry == record) continue;
         std::string fault;
-        if (!RemoveReplayFile(entry.name, fault)) SayOnce(fault);
+        if (!RemoveReplayFile(entry.name, fault)) sayOnce(fault);
     }
 }
 
@@ -112,13 +113,13 @@ bool keepReplay(const Replay& replay, std::string& name)
     const std::string bytes = replayFileBytes(replay);
     std::string fault;
     const std::string folder = ReplayFolderPath(fault);
-    if (folder.empty() || !LockReplayFolder(true, fault)) {
-        SayOnce(fault + "; the replays are not kept");
+    if (folder.empty() || !LockReplayFolder(fault)) {
+        sayOnce(fault + "; the replays are not kept");
         return false;
     }
     if (name.empty()) name = freshName(replay.startTime);
     const bool written = WriteReplayFile(name, bytes, fault);
-    if (!written) SayOnce(fault + "; this run's replay is not kept");
+    if (!written) sayOnce(fault + "; this run's replay is not kept");
     removeOldReplays(folder);
     UnlockReplayFolder();
     return written;
@@ -128,16 +129,16 @@ int printReplays()
 {
     std::string fault;
     const std::string folder = ReplayFolderPath(fault);
-    const std::vector<Kept> kept = folder.empty() ? std::vector<Kept>{} : keptReplays(folder);
+    const std::vector<KeptReplay> kept = folder.empty() ? std::vector<KeptReplay>{} : keptReplays(folder);
     if (folder.empty()) {
         std::printf("No replays: %s, so none can be kept.\n", fault.c_str());
     } else if (kept.empty()) {
         std::printf("No replays yet. They will be kept in %s.\n", printableQuoted(folder).c_str());
     } else {
-        const Kept* record = recordRun(kept);
+        const KeptReplay* record = recordRun(kept);
         std::printf("Replays kept in %s:\n", printableQuoted(folder).c_str());
         std::printf("  %-19s  %8s  %5s  %5s  %s\n", "date", "frames", "level", "rally", "file");
-        for (const Kept& entry : kept) {
+        for (const KeptReplay& entry : kept) {
             const std::string name = printableQuoted(entry.name);
             if (!entry.readable) {
                 std::printf("  %-19s  %s (%s)\n", "-", name.c_str(), entry.fault.c_str());

@@ -101,7 +101,7 @@ int watchReplay(const std::string& path)
     if (!loadReplay(path, replay)) return 1;
     // As the player likes to see and hear the game; nothing is written back.
     Settings settings;
-    loadSettings(settings, false);
+    loadSettings(settings, DamageNote::SaidNow);
     SetSoundMuted(settings.muted);
     LeavePointerToPlayer(true);
     startTapePlayback(replay);

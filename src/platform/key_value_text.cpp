@@ -50,6 +50,10 @@ KeyValueText parseKeyValueText(std::string_view text)
         result.fault = "binary data, not text";
         return result;
     }
+    // Some editors (Notepad among them) begin a UTF-8 file with a byte-order
+    // mark; it is no part of the first line.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) text.remove_prefix(BYTE_ORDER_MARK.size());
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');

@@ -1,6 +1,7 @@
 // The game's own text format for the files it keeps: one `key = value` a
 // line, blank lines and lines starting with # ignored, spaces around key and
-// value ignored. Made to be read and edited by people.
+// value ignored, a UTF-8 byte-order mark at the start too. Made to be read and
+// edited by people.
 #pragma once
 
 #include <string>

@@ -47,9 +47,10 @@ std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint)
     return length;
 }
 
-std::string printableQuoted(std::string_view text)
+namespace {
+
+void appendPrintable(std::string& out, std::string_view text, bool quoting)
 {
-    std::string out = "'";
     while (!text.empty()) {
         const auto byte = static_cast<unsigned char>(text[0]);
         std::size_t used = 1;
@@ -59,7 +60,7 @@ std::string printableQuoted(std::string_view text)
             out += "\\t";
         } else if (byte == '\r') {
             out += "\\r";
-        } else if (byte == '\\' || byte == '\'') {
+        } else if (quoting && (byte == '\\' || byte == '\'')) {
             out += '\\';
             out += static_cast<char>(byte);
         } else if (byte >= 0x20 && byte < 0x7F) {
@@ -82,6 +83,21 @@ std::string printableQuoted(std::string_view text)
         }
         text.remove_prefix(used);
     }
+}
+
+}  // namespace
+
+std::string printableQuoted(std::string_view text)
+{
+    std::string out = "'";
+    appendPrintable(out, text, true);
     out += '\'';
+    return out;
+}
+
+std::string printableLine(std::string_view text)
+{
+    std::string out;
+    appendPrintable(out, text, false);
     return out;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/quoted.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
 #include "platform/sound_mixer.h"
@@ -41,7 +42,9 @@ void SDLCALL fillSoundBuffer(void*, Uint8* stream, int bytes)
 
 void playWithoutSound(const std::string& cause)
 {
-    std::fprintf(stderr, "varnocle: playing without sound: %s\n", cause.c_str());
+    // The cause may hold what SDL or a driver said, and SDL_AUDIODRIVER's value
+    // within it: one line still, and nothing a terminal would act on.
+    std::fprintf(stderr, "varnocle: playing without sound: %s\n", printableLine(cause).c_str());
     std::fflush(stderr);
 }
 
@@ -91,8 +94,8 @@ void OpenSound()
         const std::string reason = reasonFrom(EndStderrCapture());
         const char* forced = std::getenv("SDL_AUDIODRIVER");
         if (forced != nullptr && forced[0] != '\0')
-            playWithoutSound(std::string("the audio driver '") + forced +
-                             "' that SDL_AUDIODRIVER asks for does not start (" + reason + ")");
+            playWithoutSound("the audio driver " + printableQuoted(forced) +
+                             " that SDL_AUDIODRIVER asks for does not start (" + reason + ")");
         else
             playWithoutSound(reason);
         return;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "platform/frame_limiter.h"
 #include "platform/gl.h"
 #include "platform/input.h"
+#include "platform/quoted.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
@@ -47,13 +49,16 @@ void FatalError(const char* format, ...)
 {
     // A failure met while library noise is being kept back is still reported.
     EndStderrCapture();
-    std::fputs("varnocle: ", stderr);
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    va_list measuring;
+    va_copy(measuring, args);
+    std::string message(static_cast<std::size_t>(std::max(0, std::vsnprintf(nullptr, 0, format, measuring))), '\0');
+    va_end(measuring);
+    std::vsnprintf(message.data(), message.size() + 1, format, args);
     va_end(args);
-    std::fputs(fallbackNote.c_str(), stderr);
-    std::fputc('\n', stderr);
+    // What libraries and the environment put in the message stays on its one line.
+    std::fprintf(stderr, "varnocle: %s\n", printableLine(message + fallbackNote).c_str());
     std::fflush(stderr);
     std::exit(1);
 }

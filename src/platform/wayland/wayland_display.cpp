@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "platform/quoted.h"
 #include "platform/stderr_capture.h"
 #include "platform/window.h"
 
@@ -97,6 +98,6 @@ void CheckWaylandConnection()
     if (error == 0) return;
     gameDisplay = nullptr;
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    FatalError("lost the connection to the Wayland compositor '%s' (%s)", name && name[0] ? name : "wayland-0",
-               std::strerror(error));
+    FatalError("lost the connection to the Wayland compositor %s (%s)",
+               printableQuoted(name && name[0] ? name : "wayland-0").c_str(), std::strerror(error));
 }

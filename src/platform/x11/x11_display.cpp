@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/quoted.h"
 #include "platform/stderr_capture.h"
 #include "platform/window.h"
 
@@ -119,7 +120,7 @@ int onXError(Display* display, XErrorEvent* event)
 
 int onXIOError(Display* display)
 {
-    FatalError("lost the connection to the X server '%s'", DisplayString(display));
+    FatalError("lost the connection to the X server %s", printableQuoted(DisplayString(display)).c_str());
 }
 
 }  // namespace
