@@ -40,18 +40,23 @@ void createGameGLObjects()
     sceneTarget = createSceneTarget();
 }
 
+void computeGameFromSeed(std::int32_t seed)
+{
+    generateGlassSprites();
+    SeedRandom(seed);
+    computeHeightMap();
+    computeNormalMap(heightMap);
+    createGameGLObjects();
+    setStartingState();
+}
+
 void startGameUnseen()
 {
     computeScreenCentre();
     OpenOffscreenGraphics(game.screenWidth, game.screenHeight);
     InitGLExtensions();
     applyFixedGLState();
-    generateGlassSprites();
-    SeedRandom(tapedSeed());
-    computeHeightMap();
-    computeNormalMap(heightMap);
-    createGameGLObjects();
-    setStartingState();
+    computeGameFromSeed(tapedSeed());
 }
 
 void startGame()
