@@ -220,8 +220,8 @@ TEST_F(ReplayPlayback, WatchedTheGameIsTheSameAfterEveryFrameWhateverTheViewerDo
 // frame, and the read or the field where it first shows.
 TEST_F(ReplayPlayback, AGameThatGoesAnotherWaySaysTheFrameAndTheField)
 {
-    // Frames 591 to 600 hold no level-up, which would roll new tints anyway.
-    ASSERT_EQ(recording->states[589].level, recording->states[599].level);
+    // The last ten frames hold no level-up, which would roll new tints anyway.
+    ASSERT_EQ(recording->states[RECORDED_FRAMES - 11].level, recording->states[RECORDED_FRAMES - 1].level);
     struct Case {
         std::uint32_t after;
         void (*change)();
@@ -230,7 +230,7 @@ TEST_F(ReplayPlayback, AGameThatGoesAnotherWaySaysTheFrameAndTheField)
     const Case cases[] = {
         {100, [] { game.paused = 1; },
          "frame 101: the game read whether the window is in play 0 times, the recording 1 time"},
-        {590, [] { game.tintA.r = 0.75f; }, "frame 600: tintA.r is 0.75 here and "},
+        {RECORDED_FRAMES - 10, [] { game.tintA.r = 0.75f; }, "frame 1500: tintA.r is 0.75 here and "},
     };
     const Replay replay = throughTheFile(recording->replay);
     for (const Case& c : cases) {
@@ -357,10 +357,10 @@ TEST(ReplayTape, DeltaRunsGiveBackEverySequence)
         EXPECT_EQ(back, sequence);
         EXPECT_TRUE(deltaRunsDone(reader));
     }
-    // A steady clock costs a few bytes however long it runs.
-    DeltaRunWriter clock;
-    for (std::uint32_t t = 0; t < 100000; t += 17) appendDeltaRun(clock, t);
-    EXPECT_LE(closedDeltaRuns(clock).size(), 6u);
+    // A value that stands still costs a few bytes however long it does.
+    DeltaRunWriter still;
+    for (int frame = 0; frame < 1000000; ++frame) appendDeltaRun(still, 0);
+    EXPECT_LE(closedDeltaRuns(still).size(), 4u);
 }
 
 // A small replay of two frames, as bytes.

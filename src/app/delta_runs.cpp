@@ -17,7 +17,7 @@ std::uint32_t unzigzag(std::uint32_t z)
 }
 
 // Seven bits a byte, the low ones first, the top bit saying more follow.
-void putNumber(std::vector<std::uint8_t>& bytes, std::uint64_t number)
+void putNumber(std::vector<std::uint8_t>& bytes, std::uint32_t number)
 {
     while (number >= 0x80u) {
         bytes.push_back(static_cast<std::uint8_t>(number | 0x80u));
@@ -26,24 +26,26 @@ void putNumber(std::vector<std::uint8_t>& bytes, std::uint64_t number)
     bytes.push_back(static_cast<std::uint8_t>(number));
 }
 
-bool takeNumber(DeltaRunReader& reader, std::uint64_t& number)
+bool takeNumber(DeltaRunReader& reader, std::uint32_t& number)
 {
-    number = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
+    std::uint64_t taken = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
         if (reader.at == reader.end) return false;
         const std::uint8_t byte = *reader.at++;
-        number |= static_cast<std::uint64_t>(byte & 0x7Fu) << shift;
-        if ((byte & 0x80u) == 0) return true;
+        taken |= static_cast<std::uint64_t>(byte & 0x7Fu) << shift;
+        if ((byte & 0x80u) == 0) {
+            number = static_cast<std::uint32_t>(taken);
+            return taken <= 0xFFFFFFFFu;
+        }
     }
     return false;
 }
 
-// One token: the step doubled, its low bit saying a count of repeats follows
-// (a run of one needs none).
-void closeRun(std::vector<std::uint8_t>& bytes, std::uint32_t delta, std::uint32_t length)
+// A run of values that stood still: a step of 0, then how many more.
+void closeStillRun(std::vector<std::uint8_t>& bytes, std::uint32_t length)
 {
-    putNumber(bytes, static_cast<std::uint64_t>(zigzag(delta)) * 2u + (length > 1 ? 1u : 0u));
-    if (length > 1) putNumber(bytes, length - 2u);
+    putNumber(bytes, 0);
+    putNumber(bytes, length - 1);
 }
 
 }  // namespace
@@ -53,18 +55,21 @@ void appendDeltaRun(DeltaRunWriter& writer, std::uint32_t value)
     const std::uint32_t delta = value - writer.last;
     writer.last = value;
     ++writer.count;
-    if (writer.runLength > 0 && delta == writer.runDelta && writer.runLength < 0xFFFFFFFFu) {
-        ++writer.runLength;
+    if (delta == 0 && writer.stillRun < 0xFFFFFFFFu) {
+        ++writer.stillRun;
         return;
     }
-    if (writer.runLength > 0) closeRun(writer.bytes, writer.runDelta, writer.runLength);
-    writer.runDelta = delta;
-    writer.runLength = 1;
+    if (writer.stillRun > 0) closeStillRun(writer.bytes, writer.stillRun);
+    writer.stillRun = 0;
+    if (delta == 0)
+        ++writer.stillRun;
+    else
+        putNumber(writer.bytes, zigzag(delta));
 }
 
 std::vector<std::uint8_t> closedDeltaRuns(DeltaRunWriter writer)
 {
-    if (writer.runLength > 0) closeRun(writer.bytes, writer.runDelta, writer.runLength);
+    if (writer.stillRun > 0) closeStillRun(writer.bytes, writer.stillRun);
     return std::move(writer.bytes);
 }
 
@@ -79,25 +84,27 @@ DeltaRunReader readDeltaRuns(const std::vector<std::uint8_t>& bytes)
 bool nextDeltaRun(DeltaRunReader& reader, std::uint32_t& value)
 {
     if (reader.damaged) return false;
-    if (reader.runLeft == 0) {
+    if (reader.stillLeft == 0) {
         if (reader.at == reader.end) return false;
-        std::uint64_t token = 0;
-        std::uint64_t repeats = 0;
-        if (!takeNumber(reader, token) || ((token & 1u) != 0 && !takeNumber(reader, repeats)) ||
-            token >> 1 > 0xFFFFFFFFu || repeats > 0xFFFFFFFDu) {
+        std::uint32_t step = 0;
+        std::uint32_t more = 0;
+        if (!takeNumber(reader, step) || (step == 0 && !takeNumber(reader, more))) {
             reader.damaged = true;
             return false;
         }
-        reader.runDelta = unzigzag(static_cast<std::uint32_t>(token >> 1));
-        reader.runLeft = (token & 1u) != 0 ? repeats + 2u : 1u;
+        if (step != 0) {
+            reader.last += unzigzag(step);
+            value = reader.last;
+            return true;
+        }
+        reader.stillLeft = static_cast<std::uint64_t>(more) + 1u;
     }
-    --reader.runLeft;
-    reader.last += reader.runDelta;
+    --reader.stillLeft;
     value = reader.last;
     return true;
 }
 
 bool deltaRunsDone(const DeltaRunReader& reader)
 {
-    return !reader.damaged && reader.runLeft == 0 && reader.at == reader.end;
+    return !reader.damaged && reader.stillLeft == 0 && reader.at == reader.end;
 }

@@ -1,8 +1,9 @@
 // Sequences of 32-bit numbers written as deltas and run lengths: what a replay
-// keeps of each kind of answer. A sequence that stands still, or moves by the
-// same step again and again (a clock read once a frame), costs a few bytes a
-// run; a number that jumps costs a byte or two. Deltas wrap at 32 bits, so a
-// counter that wraps is one small step like any other.
+// keeps of each kind of answer. Each value is its step from the one before
+// (wrapping at 32 bits, so a counter that wraps takes one small step like any
+// other), small steps either way in a byte; a run of values that stand still
+// is one count. Steps that repeat (a clock read once a frame) are left to the
+// packing of the whole file, which finds repeats of any length.
 #pragma once
 
 #include <cstddef>
@@ -10,28 +11,26 @@
 #include <vector>
 
 struct DeltaRunWriter {
-    std::vector<std::uint8_t> bytes;  // the runs closed so far
+    std::vector<std::uint8_t> bytes;  // the values written so far
     std::uint32_t last = 0;           // the value before the next
-    std::uint32_t runDelta = 0;
-    std::uint32_t runLength = 0;  // values in the run still open
-    std::uint64_t count = 0;      // values appended
+    std::uint32_t stillRun = 0;       // values that stood still, not yet written
+    std::uint64_t count = 0;          // values appended
 };
 
-// Cheap enough for every read of every frame: the open run grows, or is
-// closed into bytes and a new one opened.
+// Cheap enough for every read of every frame: a byte or two at most, and
+// nothing while the value stands still.
 void appendDeltaRun(DeltaRunWriter& writer, std::uint32_t value);
 
-// Every value appended to this copy of a writer, the open run closed: a
-// checkpoint takes it while the game plays on with the writer itself.
+// Every value appended to this copy of a writer, the run still open written:
+// a checkpoint takes it while the game plays on with the writer itself.
 std::vector<std::uint8_t> closedDeltaRuns(DeltaRunWriter writer);
 
 struct DeltaRunReader {
     const std::uint8_t* at = nullptr;
     const std::uint8_t* end = nullptr;
     std::uint32_t last = 0;
-    std::uint32_t runDelta = 0;
-    std::uint64_t runLeft = 0;
-    bool damaged = false;  // bytes that are no runs: a value past them is never made up
+    std::uint64_t stillLeft = 0;  // values of a run that stood still, not yet given
+    bool damaged = false;         // bytes that are no runs: a value past them is never made up
 };
 
 DeltaRunReader readDeltaRuns(const std::vector<std::uint8_t>& bytes);

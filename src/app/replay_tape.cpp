@@ -115,10 +115,16 @@ void compareSnapshot()
             return;
         }
     }
+    std::string first;
+    int others = 0;
     int field = 0;
     forEachGameField(game, game, [&](const char* name, auto value, auto) {
         const int index = field++;
-        if (!difference.empty() || now[index] == recorded[index]) return;
+        if (now[index] == recorded[index]) return;
+        if (!first.empty()) {
+            ++others;
+            return;
+        }
         char text[160];
         if constexpr (std::is_same_v<decltype(value), float>) {
             float was = 0.0f;
@@ -129,8 +135,11 @@ void compareSnapshot()
             std::snprintf(text, sizeof text, "%s is %d here and %d in the recording", name, static_cast<int>(value),
                           static_cast<int>(static_cast<std::int32_t>(recorded[index])));
         }
-        differs(framesPlayed, text);
+        first = text;
     });
+    if (others > 0)
+        first += " (and " + std::to_string(others) + (others == 1 ? " more field differs)" : " more fields differ)");
+    if (!first.empty()) differs(framesPlayed, first);
 }
 
 void endPlayedFrame(bool goesOn)

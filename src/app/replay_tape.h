@@ -28,9 +28,11 @@ enum ReadKind : int {
     READ_KINDS
 };
 
-// The whole state is kept after every so many frames, and after the last: a
-// replay that goes another way says where and in which field.
-inline constexpr std::uint32_t SNAPSHOT_INTERVAL = 600;
+// The whole state is kept after every so many frames (a minute at 60 frames a
+// second), and after the last: a replay whose state drifts says in which
+// field. How often each frame read each kind is kept for every frame, so a
+// game that behaves otherwise is caught in the very frame.
+inline constexpr std::uint32_t SNAPSHOT_INTERVAL = 3600;
 
 // For each kind of read, how often each frame read it and then what it was
 // answered; then each field of the state at every snapshot. All of them as
