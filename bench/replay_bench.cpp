@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
+#include "app/delta_runs.h"
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "app/replay_format.h"
@@ -16,7 +19,6 @@
 #include "bench_window.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
-#include "platform/input.h"
 #include "platform/window.h"
 #include "support/input_events.h"
 #include "support/soak_player.h"
@@ -38,7 +40,8 @@ void startSoaksGame(std::int32_t (*seed)())
 
 // The soak's play, recorded: the file's size after every minute, packed and
 // as deltas and run lengths before packing. The counters give the bytes a
-// minute of play takes, on average and at the least and most.
+// minute of play takes, on average and at the least and most. With
+// VARNOCLE_BENCH_REPLAY=FILE the replay is kept in FILE.
 void BM_ReplaySizeOfTheSoaksPlay(benchmark::State& state)
 {
     if (!openBenchWindow(state)) return;
@@ -47,6 +50,7 @@ void BM_ReplaySizeOfTheSoaksPlay(benchmark::State& state)
     std::size_t packed = 0;
     std::size_t unpacked = 0;
     double frameSeconds = 0.0;
+    double copySeconds = 0.0;
     for (auto _ : state) {
         startTapeRecording();
         startSoaksGame(tapedSeed);
@@ -64,8 +68,16 @@ void BM_ReplaySizeOfTheSoaksPlay(benchmark::State& state)
             before = now;
         }
         frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-        const Replay replay = recordedReplay();
+        // What a checkpoint costs the frame loop: the tape copied for the writer.
+        const auto copying = std::chrono::steady_clock::now();
+        Replay replay = recordedReplay();
+        copySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - copying).count();
         packed = replayFileBytes(replay).size();
+        // Kept where asked, to time the game's own --check on it.
+        if (const char* keep = std::getenv("VARNOCLE_BENCH_REPLAY")) {
+            replay.gameVersion = VARNOCLE_VERSION;
+            std::ofstream(keep, std::ios::binary) << replayFileBytes(replay);
+        }
         for (const auto& stream : replay.streams) unpacked += stream.size();
         stopTape();
     }
@@ -79,6 +91,7 @@ void BM_ReplaySizeOfTheSoaksPlay(benchmark::State& state)
         state.counters["most_minute"] = *std::max_element(perMinute.begin(), perMinute.end());
     }
     state.counters["ms_per_frame"] = frameSeconds * 1e3;
+    state.counters["checkpoint_copy_us"] = copySeconds * 1e6;
 }
 // A round of the soak's moods: three minutes casual, four climbing, seven marathon.
 BENCHMARK(BM_ReplaySizeOfTheSoaksPlay)->Arg(FRAMES_PER_ROUND)->Iterations(1)->Unit(benchmark::kSecond);
@@ -117,26 +130,32 @@ void BM_CheckedFrame(benchmark::State& state)
 }
 BENCHMARK(BM_CheckedFrame)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The reads of a typical frame (keys, close request, window, pointer, button
-// twice, the clock four times) with and without recording: what the tape adds.
-void BM_FrameReads(benchmark::State& state)
+// What recording adds to a frame: a typical frame's answers (three keys, the
+// close request, the window, the pointer, the button twice, the clock four
+// times) and the six counts appended to the tape's streams. The platform is
+// asked the same with recording or without.
+void BM_RecordingAFrame(benchmark::State& state)
 {
-    if (!openBenchWindow(state)) return;
-    const bool recording = state.range(0) != 0;
-    if (recording) startTapeRecording();
+    DeltaRunWriter answers[READ_KINDS];
+    DeltaRunWriter counts[READ_KINDS];
+    std::uint32_t clock = SOAK_CLOCK_START;
+    std::uint32_t pointer = 384;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tapedKeyHit(KEY_ESCAPE));
-        benchmark::DoNotOptimize(tapedTerminateRequested());
-        benchmark::DoNotOptimize(tapedKeyHit('P'));
-        benchmark::DoNotOptimize(tapedWindowOutOfPlay());
-        benchmark::DoNotOptimize(tapedMouseY());
-        benchmark::DoNotOptimize(tapedMouseButtonDown(1));
-        for (int read = 0; read < 4; ++read) benchmark::DoNotOptimize(tapedMilliseconds());
-        benchmark::DoNotOptimize(tapedKeyHit('A'));
-        if (recording) endTapeFrame(true);
+        for (int key = 0; key < 3; ++key) appendDeltaRun(answers[READ_KEY], 0);
+        appendDeltaRun(answers[READ_CLOSE], 0);
+        appendDeltaRun(answers[READ_OUT_OF_PLAY], 0);
+        pointer = pointer * 1103515245u + 12345u;
+        appendDeltaRun(answers[READ_POINTER_Y], 300 + (pointer >> 24));
+        appendDeltaRun(answers[READ_BUTTON], 1);
+        appendDeltaRun(answers[READ_BUTTON], 1);
+        clock += 17;
+        for (int read = 0; read < 4; ++read) appendDeltaRun(answers[READ_CLOCK], clock);
+        for (DeltaRunWriter& count : counts) appendDeltaRun(count, 1);
     }
-    stopTape();
+    std::size_t bytes = 0;
+    for (const DeltaRunWriter& writer : answers) bytes += writer.bytes.size();
+    benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_FrameReads)->Arg(0)->Arg(1);
+BENCHMARK(BM_RecordingAFrame);
 
 }  // namespace
