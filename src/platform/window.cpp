@@ -151,6 +151,11 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
 
 void OpenOffscreenGraphics(int width, int height)
 {
+    // Nothing is shown, and ShowFrames(false) fills a pixel a frame: Mesa's
+    // software renderer draws it on this thread, where its own threads would
+    // only add their waits (a checked frame takes a quarter of the time so,
+    // here). The player's own choice stands.
+    SDL_setenv("LP_NUM_THREADS", "0", 0);
     std::string fault;
     BeginStderrCapture();
     const bool displayless = openDisplaylessContext(fault);
