@@ -93,6 +93,14 @@ status=$?
     fail "--check: status $status: $out; stderr: $(cat "$log")"
 [ -s "$log" ] && fail "--check said on stderr: $(cat "$log")"
 
+# Where there is neither an OpenGL context without a display (none of EGL's
+# vendors found here) nor a display, one line says both.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent \
+    "$game" --replay "$file" --check 2>&1)
+status=$?
+[ "$status" = 1 ] && [ "$out" = "varnocle: cannot open a display: DISPLAY is not set (nor is there an OpenGL context without a display: EGL offers no surfaceless platform)" ] ||
+    fail "--check with no context at all: status $status: $out"
+
 # Watched: the viewer pauses and plays faster, and the pointer it leaves
 # alone moves over the window without reaching the game.
 "$game" --replay "$file" >"$log.out" 2>"$log" &
