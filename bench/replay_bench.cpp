@@ -50,7 +50,8 @@ void BM_ReplaySizeOfTheSoaksPlay(benchmark::State& state)
     std::size_t packed = 0;
     std::size_t unpacked = 0;
     double frameSeconds = 0.0;
-    double copySeconds = 0.0;
+    double leastCopySeconds = 0.0;
+    double mostCopySeconds = 0.0;
     for (auto _ : state) {
         startTapeRecording();
         startSoaksGame(tapedSeed);
@@ -68,10 +69,16 @@ void BM_ReplaySizeOfTheSoaksPlay(benchmark::State& state)
             before = now;
         }
         frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-        // What a checkpoint costs the frame loop: the tape copied for the writer.
-        const auto copying = std::chrono::steady_clock::now();
-        Replay replay = recordedReplay();
-        copySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - copying).count();
+        // What a checkpoint costs the frame loop: the tape copied for the
+        // writer (the least of five copies, and the most).
+        Replay replay;
+        for (int copy = 0; copy < 5; ++copy) {
+            const auto copying = std::chrono::steady_clock::now();
+            replay = recordedReplay();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - copying).count();
+            leastCopySeconds = copy == 0 ? seconds : std::min(leastCopySeconds, seconds);
+            mostCopySeconds = std::max(mostCopySeconds, seconds);
+        }
         packed = replayFileBytes(replay).size();
         // Kept where asked, to time the game's own --check on it.
         if (const char* keep = std::getenv("VARNOCLE_BENCH_REPLAY")) {
@@ -91,7 +98,8 @@ void BM_ReplaySizeOfTheSoaksPlay(benchmark::State& state)
         state.counters["most_minute"] = *std::max_element(perMinute.begin(), perMinute.end());
     }
     state.counters["ms_per_frame"] = frameSeconds * 1e3;
-    state.counters["checkpoint_copy_us"] = copySeconds * 1e6;
+    state.counters["least_checkpoint_us"] = leastCopySeconds * 1e6;
+    state.counters["most_checkpoint_us"] = mostCopySeconds * 1e6;
 }
 // A round of the soak's moods: three minutes casual, four climbing, seven marathon.
 BENCHMARK(BM_ReplaySizeOfTheSoaksPlay)->Arg(FRAMES_PER_ROUND)->Iterations(1)->Unit(benchmark::kSecond);
