@@ -156,7 +156,7 @@ fi
 # The command line, with no display: arguments | status | what stdout must hold
 # | what stderr must hold (texts separated by ";"; nothing at all when empty).
 version=$(sed -n 's/^project(Varnocle VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")
-usage="Usage: varnocle;Escape;Needs a display and OpenGL 2.0 with GLSL 1.20 and EXT_framebuffer_object."
+usage="Usage: varnocle;Up/Down, W/S;Escape;Needs a display and OpenGL 2.0 with GLSL 1.20 and EXT_framebuffer_object."
 command_lines=(
     "--help|0|$usage|"
     "--version|0|varnocle $version|"

@@ -211,6 +211,24 @@ TEST_F(KeptFiles, UnknownKeysAreSaidOnceAndKeptInTheFile)
     EXPECT_EQ(back.otherLines[0], "colour = red");
 }
 
+// The player turns a controller's rumble off by hand; the game reads it, and
+// writing its own changes keeps it so.
+TEST_F(KeptFiles, RumbleOffIsReadAndKeptWhenTheGameWritesTheFile)
+{
+    plant(pathOf(SavedFile::Settings), "rumble = off\n");
+    Settings settings;
+    EXPECT_EQ(loadSettings(settings, DamageNote::SaidNow), Kept::Read);
+    EXPECT_FALSE(settings.rumble);
+    EXPECT_TRUE(Settings{}.rumble) << "rumble is on unless the file says otherwise";
+
+    settings.fullScreen = true;
+    ASSERT_TRUE(saveSettings(settings, {true, false}));
+    Settings back;
+    EXPECT_EQ(loadSettings(back, DamageNote::SaidNow), Kept::Read);
+    EXPECT_TRUE(back.fullScreen);
+    EXPECT_FALSE(back.rumble);
+}
+
 // A name planted where the temporary file goes (a symlink to another file, or
 // one left by a killed game) is removed, never written through.
 TEST_F(KeptFiles, APlantedTemporaryFileIsNeverFollowed)

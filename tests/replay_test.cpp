@@ -54,10 +54,35 @@ struct Recording {
     int patterns = 0;  // one bit per level target pattern played
 };
 
-// The player follows the ball with a wobble, lets points through for a
-// while, holds the button now and then, climbs with A and pauses with P, on
-// a clock that crosses the 32-bit wrap. Then Escape.
-Recording recordScriptedGame(int frames)
+// The player follows the ball with the mouse and a wobble, lets points
+// through for a while, holds the button now and then, climbs with A and
+// pauses with P.
+void playWithTheMouse(int frame)
+{
+    int y = static_cast<int>(game.ballY) + ((frame / 40) % 3 - 1) * 9;
+    if (frame >= 900 && frame < 1000) y += 250;  // lets a point through
+    pushMouseMotion(100, std::clamp(y, 0, 767));
+    if (frame % 150 == 0) pushMouseButton(SDL_BUTTON_LEFT, (frame / 150) % 3 == 2);
+    if (frame == 5 || frame == 1100 || frame == 1300) tapKey(SDLK_a);
+    if (frame == 1150 || frame == 1200) tapKey(SDLK_p);
+    if (frame == 1180) tapKey(SDLK_a);  // while paused
+}
+
+// The player steers with the keys alone: the arrows held towards the ball, S
+// tapped, Space held to boost. The keys move the pointer the rules read.
+void playWithTheKeys(int frame)
+{
+    const bool down = game.ballY > game.playerPaddleY + 20.0f;
+    const bool up = game.ballY < game.playerPaddleY - 20.0f;
+    pushKey(SDLK_DOWN, down);
+    pushKey(SDLK_UP, up);
+    if (frame % 50 == 0) tapKey(SDLK_s);
+    if (frame % 100 == 0) pushKey(SDLK_SPACE, (frame / 100) % 2 == 1);
+}
+
+// A game recorded, played by the given player on a clock that crosses the
+// 32-bit wrap, then ended with Escape.
+Recording recordGame(int frames, void (*play)(int frame))
 {
     Recording recording;
     std::uint32_t clock = 0x7FFFFFFFu - 9000u;
@@ -68,16 +93,8 @@ Recording recordScriptedGame(int frames)
     // What is recorded is what the rules read; the pixels are the rendering
     // tests' business.
     drawOnlyOnePixel();
-    bool button = false;
     for (int frame = 0; frame < frames; ++frame) {
-        int y = static_cast<int>(game.ballY) + ((frame / 40) % 3 - 1) * 9;
-        if (frame >= 900 && frame < 1000) y += 250;  // lets a point through
-        pushMouseMotion(100, std::clamp(y, 0, 767));
-        if ((frame / 150) % 3 == 2 && !button) pushMouseButton(SDL_BUTTON_LEFT, button = true);
-        if ((frame / 150) % 3 != 2 && button) pushMouseButton(SDL_BUTTON_LEFT, button = false);
-        if (frame == 5 || frame == 1100 || frame == 1300) tapKey(SDLK_a);
-        if (frame == 1150 || frame == 1200) tapKey(SDLK_p);
-        if (frame == 1180) tapKey(SDLK_a);  // while paused
+        play(frame);
         EXPECT_TRUE(runFrame()) << "frame " << frame;
         recording.states.push_back(game);
         recording.levels = std::max(recording.levels, game.level);
@@ -86,10 +103,13 @@ Recording recordScriptedGame(int frames)
         recording.patterns |= 1 << (game.level % 7);
         DriveClock(clock += frame % 3 == 2 ? 16u : 17u);
     }
-    if (button) pushMouseButton(SDL_BUTTON_LEFT, false);
     tapKey(SDLK_ESCAPE);
     EXPECT_FALSE(runFrame());
     drawEveryPixel();
+    // Nothing held over into the next game.
+    pushMouseButton(SDL_BUTTON_LEFT, false);
+    for (const SDL_Keycode key : {SDLK_UP, SDLK_DOWN, SDLK_SPACE}) pushKey(key, false);
+    PumpInputEvents();
     recording.replay = recordedReplay();
     stopTape();
     return recording;
@@ -122,8 +142,8 @@ class ReplayPlayback : public ::testing::Test {
 
     static void SetUpTestSuite()
     {
-        recording = new Recording(recordScriptedGame(RECORDED_FRAMES));
-        shortRecording = new Recording(recordScriptedGame(WATCHED_FRAMES));
+        recording = new Recording(recordGame(RECORDED_FRAMES, playWithTheMouse));
+        shortRecording = new Recording(recordGame(WATCHED_FRAMES, playWithTheMouse));
     }
     static void TearDownTestSuite()
     {
@@ -214,6 +234,30 @@ TEST_F(ReplayPlayback, WatchedTheGameIsTheSameAfterEveryFrameWhateverTheViewerDo
     EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(WATCHED_FRAMES));
     EXPECT_EQ(pausedSteps, 10);
     EXPECT_EQ(fastSteps, 40);
+}
+
+// Keys move the pointer the rules read, a step a frame: what they did is on the
+// tape as the mouse's would be, and plays back without them.
+TEST_F(ReplayPlayback, AGameSteeredByKeysPlaysBackWithoutThem)
+{
+    const Recording keys = recordGame(600, playWithTheKeys);
+    float lowest = keys.states.front().playerPaddleY;
+    float highest = lowest;
+    for (const GameState& state : keys.states) {
+        lowest = std::min(lowest, state.playerPaddleY);
+        highest = std::max(highest, state.playerPaddleY);
+    }
+    EXPECT_GT(highest - lowest, 100.0f) << "the keys moved the paddle";
+
+    startPlayback(throughTheFile(keys.replay));
+    ShowFrames(false);
+    while (tapePlaying()) {
+        const bool goesOn = runFrame();
+        if (goesOn) {
+            ASSERT_TRUE(sameGameState(keys.states[playedFrames() - 1], game)) << "frame " << playedFrames();
+        }
+    }
+    EXPECT_EQ(tapeDifference(), "");
 }
 
 // What a replay says when the game goes another way than recorded: the

@@ -109,8 +109,13 @@ TEST_F(SimulationTest, ScriptedGameKeepsItsInvariantsAndReplaysExactly)
     Coverage second;
     const std::vector<GameState> replay = playScript(second);
     ASSERT_EQ(run.size(), replay.size());
-    for (std::size_t frame = 0; frame < run.size(); ++frame)
+    std::uint64_t digest = STATE_DIGEST_START;
+    for (std::size_t frame = 0; frame < run.size(); ++frame) {
         ASSERT_TRUE(sameGameState(run[frame], replay[frame])) << "frame " << frame;
+        digest = addToStateDigest(digest, run[frame]);
+    }
+    // The same game as every earlier version played from this script, frame by frame.
+    EXPECT_EQ(digest, 0x11b5a3dad4c61eceull) << std::hex << "digest 0x" << digest;
 
     // The script must actually have exercised the game.
     EXPECT_GE(first.maxLevel, 2);

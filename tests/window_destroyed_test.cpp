@@ -4,11 +4,15 @@
 // a GLX request. Each must end the game with the same line. The race cannot be
 // steered from here, so each error is handed to the game's X error handler as
 // the server would send it.
+// GoogleTest comes first: Xlib's None macro would break its headers in a
+// batch of test files that this one begins.
+#include <gtest/gtest.h>
+// clang-format off
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <gtest/gtest.h>
+// clang-format on
 
 #include <cstdlib>
 #include <string>

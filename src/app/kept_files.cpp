@@ -74,6 +74,10 @@ bool readSetting(const KeyValueEntry& entry, Settings& settings, std::string& da
         readSwitch(entry, settings.muted, damage);
         return true;
     }
+    if (entry.key == "rumble") {
+        readSwitch(entry, settings.rumble, damage);
+        return true;
+    }
     return false;
 }
 
@@ -290,6 +294,7 @@ std::string settingsText(const Settings& settings)
         "# edit while the game is not running.\n";
     text += "fullscreen = " + switchWord(settings.fullScreen) + "\n";
     text += "muted = " + switchWord(settings.muted) + "\n";
+    text += "rumble = " + switchWord(settings.rumble) + "\n";
     appendOtherLines(text, settings.otherLines);
     return text;
 }

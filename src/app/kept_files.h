@@ -1,10 +1,10 @@
 // What the player's two files hold and how the game reads and writes them: the
-// settings (full screen, sound muted) and the records (highest level, longest
-// rally, games played, points won). The platform says where they live and
-// writes them whole; this decides what a file means, what counts as damaged,
-// what is kept of a damaged one, and how the changes of two games meet. These
-// calls wait on the disk: they run at start-up, at exit and on the writer
-// thread, never in a frame.
+// settings (full screen, sound muted, a controller's rumble) and the records
+// (highest level, longest rally, games played, points won). The platform says
+// where they live and writes them whole; this decides what a file means, what
+// counts as damaged, what is kept of a damaged one, and how the changes of two
+// games meet. These calls wait on the disk: they run at start-up, at exit and
+// on the writer thread, never in a frame.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ struct Settings {
     // when the file is written again (a newer game's settings survive an older
     // one).
     std::vector<std::string> otherLines;
+    bool rumble = true;  // a controller's rumble; off only by editing the file
 };
 
 // Which settings a save changes; the file keeps what it says of the others,

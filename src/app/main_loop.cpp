@@ -4,6 +4,7 @@
 #include "app/game_state.h"
 #include "app/level_flow.h"
 #include "app/paddles.h"
+#include "app/pause_hint.h"
 #include "app/player_files.h"
 #include "app/records.h"
 #include "app/replay_tape.h"
@@ -58,6 +59,7 @@ bool runFrame()
     endGlassComposition();
     drawScoreText();
     drawRecordsLine();
+    drawPauseHint();
     updateLevelStep();
     Flip(1);
     endTapeFrame(true);

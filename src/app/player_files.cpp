@@ -157,6 +157,7 @@ void loadPlayerFiles()
     settingsWritable = settingsKept != Kept::Unwritable;
     recordsWritable = recordsKept != Kept::Unwritable;
     SetSoundMuted(stored.muted);
+    SetControllerRumble(stored.rumble);
     pending = Pending{};
     replayName.clear();
     runStart = static_cast<std::int64_t>(std::time(nullptr));

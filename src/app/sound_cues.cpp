@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/game_state.h"
+#include "platform/input.h"
 #include "platform/sound_queue.h"
 
 namespace {
@@ -23,4 +24,10 @@ void playSound(SoundEffect effect, float x, int pitchStep)
     // Full means the device has stopped taking events (or there is none): the
     // sound is dropped, the frame goes on.
     pushSoundEvent(event);
+
+    // Two events are felt too, in the hands of a player on a controller: a
+    // short, light tap for the hard return, a longer, deeper one for the lost
+    // point. Short enough never to run into the next.
+    if (effect == SOUND_BOOSTED_HIT) RumbleController(20, 35, 80);
+    if (effect == SOUND_POINT_LOST) RumbleController(40, 20, 160);
 }

@@ -1,6 +1,7 @@
-// The one call through which the game's steps report what should be heard.
-// It only hands the event on: it returns nothing and changes nothing the game
-// reads, so the game runs the same with sound on, muted or absent.
+// The one call through which the game's steps report what should be heard
+// (and, for a player on a controller, felt). It only hands the event on: it
+// returns nothing and changes nothing the game reads, so the game runs the
+// same with sound on, muted or absent, rumble or none.
 #pragma once
 
 #include "assets/sound_effects.h"

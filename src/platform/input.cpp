@@ -2,23 +2,57 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "platform/desktop.h"
 #include "platform/quit_signals.h"
+#include "platform/sdl_controllers.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
+#include "platform/steering.h"
 #include "platform/system.h"
 #include "platform/window_placement.h"
 
 namespace {
 
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_UP = 38;
+constexpr int KEY_DOWN = 40;
+
+// Whichever moved last steers the paddle's pointer: the mouse by where it is,
+// keys and a controller by moving it a little every frame.
+enum class Driver { Mouse, Keys, Controller };
+
 std::array<bool, 256> keyHeld{};
 std::array<int, 256> keyHits{};
 std::array<bool, 4> buttonHeld{};  // index 1 left, 2 right, 3 middle
 int pointerY = 0;                  // in frame pixels
+Driver driver = Driver::Mouse;
+SDL_JoystickID drivingController = -1;  // the one that steers while driver is Controller
+// Where in its pixel the steered pointer is, in 1/256: a slow stick moves it
+// by less than a pixel a frame.
+int pointerSubpixel = SUBPIXELS / 2;
+// Up and down presses since the pointer last stepped: a tap that begins and
+// ends between two frames still moves it.
+bool upTapped = false;
+bool downTapped = false;
+// The held direction (-1 up, 1 down) and the frames it has been held, for the ramp.
+int rampDirection = 0;
+int rampFrames = 0;
+// Whether this frame has stepped the pointer: once a frame, at its first MouseY.
+bool steppedThisFrame = false;
+// Where the game last put the pointer, in window pixels. An X server reports
+// the pointer arriving there like any movement; that is no news of the
+// player's hand, and must not give the paddle back to the mouse.
+int warpedWindowX = -1;
+int warpedWindowY = -1;
+// Frames left in which a controller that steered, and was unplugged, keeps
+// the game out of play: the frame that hears of it and the next.
+int controllerLostFrames = 0;
+bool rumbleAllowed = true;
 // Where the pointer last was in window pixels, which may be coarser or finer
 // than the frame's.
 int pointerWindowX = 0;
@@ -75,6 +109,72 @@ int buttonFor(Uint8 sdlButton)
     }
 }
 
+bool isUpKey(int code)
+{
+    return code == KEY_UP || code == 'W';
+}
+
+bool isDownKey(int code)
+{
+    return code == KEY_DOWN || code == 'S';
+}
+
+// The paddle goes to a new driver with no ramp and no taps of the old one.
+void steerWith(Driver newDriver, SDL_JoystickID controller)
+{
+    if (newDriver == driver && controller == drivingController) return;
+    driver = newDriver;
+    drivingController = controller;
+    upTapped = downTapped = false;
+    rampDirection = rampFrames = 0;
+}
+
+void handleControllerEvent(const SDL_Event& event)
+{
+    const ControllerNews news = controllerEvent(event);
+    if (news.removed && driver == Driver::Controller && news.pad == drivingController) {
+        // As losing the focus does: the game pauses, and P or Start resumes.
+        steerWith(Driver::Mouse, -1);
+        controllerLostFrames = 2;
+    }
+    if (news.steers) steerWith(Driver::Controller, news.pad);
+    if (news.pad == drivingController && driver == Driver::Controller) {
+        upTapped = upTapped || news.upPressed;
+        downTapped = downTapped || news.downPressed;
+    }
+    if (news.pausePressed) ++keyHits['P'];
+    if (news.mutePressed) ++keyHits['M'];
+}
+
+// One frame of steering by keys or a controller: a ramp for held directions,
+// the stick's own speed, kept to the frame's rows.
+void stepSteeredPointer()
+{
+    int direction = 0;
+    int step = 0;
+    if (driver == Driver::Keys) {
+        const bool up = upTapped || keyHeld[KEY_UP] || keyHeld['W'];
+        const bool down = downTapped || keyHeld[KEY_DOWN] || keyHeld['S'];
+        direction = (down ? 1 : 0) - (up ? 1 : 0);
+    } else if (driver == Driver::Controller) {
+        ControllerState state;
+        if (readController(drivingController, state)) {
+            step = stickStep(state.stickY);
+            if (step == 0) direction = ((downTapped || state.down) ? 1 : 0) - ((upTapped || state.up) ? 1 : 0);
+        }
+    }
+    upTapped = downTapped = false;
+    rampFrames = direction != 0 && direction == rampDirection ? std::min(rampFrames + 1, RAMP_FRAMES + 1)
+                                                              : (direction != 0 ? 1 : 0);
+    rampDirection = direction;
+    if (direction != 0) step = direction * heldDirectionStep(rampFrames);
+    const int rows = presentedFrameHeight();
+    if (step == 0 || rows <= 0) return;
+    const int at = std::clamp(pointerY * SUBPIXELS + pointerSubpixel + step, 0, rows * SUBPIXELS - 1);
+    pointerY = at / SUBPIXELS;
+    pointerSubpixel = at % SUBPIXELS;
+}
+
 void handleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_WINDOWEVENT || event.type == SDL_DISPLAYEVENT) {
@@ -116,6 +216,11 @@ void handleEvent(const SDL_Event& event)
         if (code == 0 || event.key.repeat) break;
         if (!keyHeld[code]) ++keyHits[code];
         keyHeld[code] = true;
+        if (isUpKey(code) || isDownKey(code)) {
+            steerWith(Driver::Keys, -1);
+            upTapped = upTapped || isUpKey(code);
+            downTapped = downTapped || isDownKey(code);
+        }
         break;
     }
     case SDL_KEYUP: {
@@ -123,11 +228,19 @@ void handleEvent(const SDL_Event& event)
         if (code != 0) keyHeld[code] = false;
         break;
     }
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
+        const bool warped = event.motion.x == warpedWindowX && event.motion.y == warpedWindowY;
         pointerWindowX = event.motion.x;
         pointerWindowY = event.motion.y;
+        // Keys or a controller steer, and this is only the pointer arriving
+        // where the game put it.
+        if (warped && driver != Driver::Mouse) break;
+        // The mouse touched: it has the paddle back at once.
+        steerWith(Driver::Mouse, -1);
         pointerY = frameYFromWindow(event.motion.y);
+        pointerSubpixel = SUBPIXELS / 2;
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int button = buttonFor(event.button.button);
@@ -139,8 +252,15 @@ void handleEvent(const SDL_Event& event)
         soundDeviceRemoved(event.adevice.which, event.adevice.iscapture != 0);
         break;
     default:
+        if (isControllerEvent(event.type)) handleControllerEvent(event);
         break;
     }
+}
+
+// The next question about the focus goes to the window system.
+void forgetInputFocus()
+{
+    focusAnswer = -1;
 }
 
 bool hasInputFocus(SDL_Window* window)
@@ -151,9 +271,18 @@ bool hasInputFocus(SDL_Window* window)
 
 }  // namespace
 
-void forgetInputFocus()
+void inputFrameShown()
 {
-    focusAnswer = -1;
+    forgetInputFocus();
+    // A frame that did not step (paused, or still starting) ends a held
+    // direction's ramp and drops its taps: a key pressed while paused does
+    // not nudge the paddle on resuming.
+    if (!steppedThisFrame) {
+        upTapped = downTapped = false;
+        rampDirection = rampFrames = 0;
+    }
+    steppedThisFrame = false;
+    if (controllerLostFrames > 0) --controllerLostFrames;
 }
 
 void PumpInputEvents()
@@ -169,6 +298,13 @@ void ResetInputState()
     keyHits.fill(0);
     buttonHeld.fill(false);
     focusAnswer = -1;
+    driver = Driver::Mouse;
+    drivingController = -1;
+    upTapped = downTapped = false;
+    rampDirection = rampFrames = 0;
+    steppedThisFrame = false;
+    warpedWindowX = warpedWindowY = -1;
+    controllerLostFrames = 0;
 }
 
 int KeyHit(int key)
@@ -197,12 +333,17 @@ bool TerminateRequested()
 int MouseY()
 {
     PumpInputEvents();
+    if (!steppedThisFrame) {
+        steppedThisFrame = true;
+        stepSteeredPointer();
+    }
     return pointerY;
 }
 
 bool MouseButtonDown(int button)
 {
     PumpInputEvents();
+    if (button == 1 && (keyHeld[KEY_SPACE] || anyControllerBoosting())) return true;
     return button >= 1 && button <= 3 && buttonHeld[button];
 }
 
@@ -213,13 +354,14 @@ bool WindowOutOfPlay()
     if (window == nullptr) return true;
     // Whatever the window system just reported about the window counts now.
     followDesktop(window);
-    return !hasInputFocus(window) || !windowInView(window);
+    return controllerLostFrames > 0 || !hasInputFocus(window) || !windowInView(window);
 }
 
-void WaitWhileOutOfPlay()
+namespace {
+
+// Until the window is back in play, or something worth a frame happens to it.
+void waitForPlay(SDL_Window* window)
 {
-    SDL_Window* window = platformWindow();
-    if (window == nullptr) return;
     while (!closeRequested && !QuitSignalReceived()) {
         followDesktop(window);
         forgetInputFocus();
@@ -229,9 +371,21 @@ void WaitWhileOutOfPlay()
         if (SDL_WaitEventTimeout(&event, 250) == 0) continue;
         handleEvent(event);
         // Whatever else happened (the window shown, uncovered, moved, closed)
-        // is worth a frame; the pointer passing over it is not.
-        if (event.type != SDL_MOUSEMOTION) return;
+        // is worth a frame; the pointer passing over it, or a controller
+        // touched, is not.
+        if (event.type != SDL_MOUSEMOTION && !fromControllers(event.type)) return;
     }
+}
+
+}  // namespace
+
+void WaitWhileOutOfPlay()
+{
+    SDL_Window* window = platformWindow();
+    if (window == nullptr) return;
+    sleepControllers(true);
+    waitForPlay(window);
+    sleepControllers(false);
 }
 
 void MoveMouse(int x, int y)
@@ -248,6 +402,21 @@ void MoveMouse(int x, int y)
     const int windowX = frameXFromWindow(pointerWindowX) == x ? pointerWindowX : windowXFromFrame(x);
     const int windowY = frameYFromWindow(pointerWindowY) == y ? pointerWindowY : windowYFromFrame(y);
     SDL_WarpMouseInWindow(window, windowX, windowY);
+    warpedWindowX = windowX;
+    warpedWindowY = windowY;
+}
+
+void SetControllerRumble(bool on)
+{
+    rumbleAllowed = on;
+}
+
+void RumbleController(int lowPercent, int highPercent, int milliseconds)
+{
+    if (!rumbleAllowed || driver != Driver::Controller) return;
+    const auto strength = [](int percent) { return static_cast<Uint16>(std::clamp(percent, 0, 100) * 65535 / 100); };
+    rumbleController(drivingController, strength(lowPercent), strength(highPercent),
+                     static_cast<Uint32>(std::max(milliseconds, 0)));
 }
 
 void SetMouseVisible(bool visible)

@@ -1,12 +1,21 @@
-// Polled keyboard and mouse state of the game window. Every query first handles
-// the pending window events without waiting; nothing else in the game does.
+// Polled keyboard, mouse and game-controller state of the game window. Every
+// query first handles the pending window events without waiting; nothing else
+// in the game does.
+//
+// The keys and a controller play through the mouse's own calls: Up/Down, W/S,
+// the d-pad and the left stick steer the pointer whose y MouseY reports (a
+// speed per frame, with a ramp counted in frames), Space, A and the right
+// trigger hold button 1, Start is a press of P and Back one of M. Whichever
+// moved last steers: touching the mouse takes the paddle back at once. The
+// game reads nothing else of these devices.
 #pragma once
 
 // Key codes the game uses: the upper-case letters and digits stand for
 // themselves ('A' = 65, 'P' = 80, '0' = 48).
 enum : int { KEY_ESCAPE = 27 };
 
-// Presses of the key since the last KeyHit of that key; auto-repeat never counts.
+// Presses of the key since the last KeyHit of that key; auto-repeat never
+// counts. A controller's Start counts as P, its Back as M.
 int KeyHit(int key);
 
 // Whether the key is held now.
@@ -19,9 +28,13 @@ bool TerminateRequested();
 // y of the last pointer movement reported for the window, in the pixels of the
 // game's frame (which the window may show scaled), y down; 0 before any. While a
 // button is held the pointer is captured, so values outside the frame occur.
+// While keys or a controller steer, the first call of each frame moves the
+// pointer's y by that frame's steering, kept within the frame's rows; the
+// frame's later calls report the same.
 int MouseY();
 
-// Whether button 1 (left), 2 (right) or 3 (middle) is held.
+// Whether button 1 (left), 2 (right) or 3 (middle) is held. Space, a
+// controller's A and its right trigger hold button 1 too.
 bool MouseButtonDown(int button);
 
 // Puts the pointer at frame position (x, y), only while the window has the
@@ -29,7 +42,9 @@ bool MouseButtonDown(int button);
 void MoveMouse(int x, int y);
 
 // True while the player cannot be playing: the window lacks the input focus,
-// or cannot be seen (minimised, unmapped, mostly off the screen, too small).
+// or cannot be seen (minimised, unmapped, mostly off the screen, too small);
+// and in the frame that hears of it and the next, when the controller that
+// steered has been unplugged.
 bool WindowOutOfPlay();
 
 // While the window is out of play, draws nothing and waits for the window
@@ -46,14 +61,23 @@ void SetMouseVisible(bool visible);
 // before the window opens.
 void LeavePointerToPlayer(bool on);
 
-// Clears every held key, key hit and button; MouseY keeps its value. Called when
-// the window loses or gains focus, and by OpenGraphics.
+// Clears every held key, key hit and button, and gives the paddle back to the
+// mouse; MouseY keeps its value. Called when the window loses or gains focus,
+// and by OpenGraphics.
 void ResetInputState();
 
 // Handles all pending window events without waiting.
 void PumpInputEvents();
 
-// Forgets whether the window has the focus, so that the next question goes to
-// the X server: the answer serves one frame, and presentation calls this as
-// each frame is shown.
-void forgetInputFocus();
+// Presentation calls this as each frame is shown: whether the window has the
+// focus is asked afresh (an answer serves one frame), and the next MouseY
+// steps the pointer again.
+void inputFrameShown();
+
+// Whether a controller may rumble at all (the settings' rumble = off says no).
+void SetControllerRumble(bool on);
+
+// A pulse of the controller that steers the paddle, its two motors at the
+// given strengths (0 to 100) for the given time, where it can rumble. Nothing
+// while the mouse or the keys steer.
+void RumbleController(int lowPercent, int highPercent, int milliseconds);

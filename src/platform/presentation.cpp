@@ -163,7 +163,7 @@ bool needsScaling(SDL_Window* window)
 // drawing goes).
 void afterPresent(SDL_Window* window)
 {
-    forgetInputFocus();
+    inputFrameShown();
     followDesktop(window);
     const bool scaleNext = needsScaling(window);
     if (scaleNext != scaled && glBindFramebufferEXT != nullptr) {
@@ -278,6 +278,11 @@ int frameXFromWindow(int windowX)
 {
     const SDL_Rect box = frameInWindow();
     return static_cast<int>(std::floor((windowX - box.x + 0.5) * frameWidth / box.w));
+}
+
+int presentedFrameHeight()
+{
+    return frameHeight;
 }
 
 int frameYFromWindow(int windowY)

@@ -24,6 +24,9 @@ void presentFrame(SDL_Window* window, bool paced);
 // Enters or leaves desktop full screen, from the state the window is in.
 void toggleFullScreen(SDL_Window* window);
 
+// The frame's height in its own pixels: the rows a steered pointer keeps to.
+int presentedFrameHeight();
+
 // Pointer positions between window pixels and frame pixels. A window pixel
 // maps to the frame pixel under its centre, and back.
 int frameXFromWindow(int windowX);

@@ -12,6 +12,7 @@
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/quoted.h"
+#include "platform/sdl_controllers.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
@@ -138,6 +139,9 @@ void openWindow(int width, int height, int flags, bool shown)
     copyImage = -1;
     resetFramePacing();
     ResetInputState();
+    // Beside the window, like the sound: a controller problem never stands in
+    // its way. A window nobody sees has no player to hold one.
+    if (shown) openControllers();
 }
 
 }  // namespace
@@ -266,6 +270,7 @@ void CloseGraphics()
     if (offscreen) closeDisplaylessContext();
     offscreen = false;
     framesShown = true;
+    closeControllers();
     watchDisplay(nullptr);
     stopPresentation();
     if (context != nullptr) SDL_GL_DeleteContext(context);

@@ -36,6 +36,7 @@ namespace {
 
 constexpr int FULLY_DRAWN_FRAMES = 1000;
 constexpr int PATTERNS = 7;
+constexpr int DIGESTED_FRAMES = 20000;  // what every build plays at least, unless told otherwise
 
 int soakFrames()
 {
@@ -74,6 +75,7 @@ TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
 
     SoakPlayer player;
     Seen seen;
+    std::uint64_t digest = STATE_DIGEST_START;
     const int frames = soakFrames();
     const int fullyDrawn = fullyDrawnFrames();
     for (int frame = 0; frame < frames; ++frame) {
@@ -85,6 +87,7 @@ TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
         ASSERT_TRUE(gameInvariantsHold(game)) << "frame " << frame;
         const GLenum error = glGetError();
         ASSERT_EQ(error, static_cast<GLenum>(GL_NO_ERROR)) << "frame " << frame;
+        if (frame < DIGESTED_FRAMES) digest = addToStateDigest(digest, game);
 
         seen.levelUps += game.level > before.level;
         seen.gameResets += game.level == 0 && before.level > 0;
@@ -113,6 +116,12 @@ TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
         frames, std::min(frames, fullyDrawn), seen.points, seen.levelUps, seen.maxLevel, seen.gameResets,
         seen.pausedFrames, seen.lightningFrames, seen.collections, seen.patternsCollected, seen.maxRally,
         seen.targetCapped ? "reached" : "did not reach", seen.clockWrapped ? "wrapped" : "did not wrap");
+
+    // Mouse, button and keys alone: the same game, frame by frame, as every
+    // earlier version played from this script.
+    if (frames >= DIGESTED_FRAMES) {
+        EXPECT_EQ(digest, 0x3acae119713d7078ull) << std::hex << "digest 0x" << digest;
+    }
 
     // The play really went through the game's states.
     if (frames >= 200000) {
