@@ -245,9 +245,10 @@ void ShowFrames(bool shown)
     if (shown == framesShown) return;
     framesShown = shown;
     if (!GraphicsOpen() && !offscreen) return;
+    // The pacing goes on from the last frame shown: a frame shown after three
+    // unseen ones comes a screen refresh after the one before them.
     if (shown) {
         glDisable(GL_SCISSOR_TEST);
-        resetFramePacing();
     } else {
         glScissor(0, 0, 1, 1);
         glEnable(GL_SCISSOR_TEST);
