@@ -256,7 +256,9 @@ void finishScenePass()
     // and fades in until it is in play.
     if (game.serveCountdown > BALL_IN_PLAY_SIZE) {
         const float fadeIn = (SERVE_START_SIZE - static_cast<float>(game.serveCountdown)) / SERVE_START_SIZE;
-        const float alpha = static_cast<float>(std::pow(static_cast<double>(fadeIn), 2.0));
+        // The square of a float is exact in double: the same as pow(fadeIn, 2.0)
+        // on any library.
+        const float alpha = static_cast<float>(static_cast<double>(fadeIn) * fadeIn);
         glColor4f(1.0f, 1.0f, 1.0f, alpha);
     }
     const float ballSize = static_cast<float>(game.serveCountdown);
