@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -321,6 +322,27 @@ Replay replayOnDisk(const fs::path& folder, std::uint32_t frames)
     ADD_FAILURE() << "no replay of " << frames << " frames in " << folder << " (the last one has " << replay.frames
                   << ")";
     return replay;
+}
+
+// A replay the game wrote plays the same game in every later build and on
+// every system. The stored one is the scripted game above, recorded on Linux;
+// after an intended change of the rules, VARNOCLE_UPDATE_REFERENCE=1 writes it
+// anew.
+TEST_F(ReplayPlayback, TheStoredReplayStillPlaysTheSameGame)
+{
+    const fs::path stored = fs::path(__FILE__).parent_path() / "data" / "scripted.replay";
+    const char* update = std::getenv("VARNOCLE_UPDATE_REFERENCE");
+    if (update != nullptr && std::string(update) == "1") {
+        Replay replay = recording->replay;
+        replay.gameVersion = VARNOCLE_VERSION;
+        replay.startTime = 1800000000;
+        std::ofstream(stored, std::ios::binary) << replayFileBytes(replay);
+    }
+    Replay replay;
+    std::string fault;
+    ASSERT_TRUE(readReplayFile(stored.string(), replay, fault)) << fault << " (VARNOCLE_UPDATE_REFERENCE=1 writes it)";
+    EXPECT_EQ(replay.frames, static_cast<std::uint32_t>(RECORDED_FRAMES));
+    EXPECT_EQ(checkedDifference(replay), "");
 }
 
 TEST(ReplayCheckpoints, TheRunReachesTheDiskEveryMinuteAtAPauseAndAtTheEnd)
