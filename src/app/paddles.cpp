@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "platform/input.h"
 #include "platform/portable_math.h"
 
@@ -14,7 +15,7 @@ void updatePlayerPaddle()
 {
     // Not clamped: while a button is held the pointer is captured and may report
     // a y outside the window, and the paddle goes there too.
-    game.playerPaddleY = static_cast<float>(MouseY());
+    game.playerPaddleY = static_cast<float>(tapedMouseY());
     // Holds the hidden pointer on the paddle's x so that only its y matters.
     MoveMouse(PLAYER_PADDLE_X, static_cast<int>(game.playerPaddleY));
 }

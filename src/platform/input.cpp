@@ -58,6 +58,7 @@ bool rumbleAllowed = true;
 int pointerWindowX = 0;
 int pointerWindowY = 0;
 bool closeRequested = false;
+bool pointerLeftToPlayer = false;
 // Whether the window has the focus, as the server last answered within this
 // frame: -1 until asked. A frame asks before it plays and again before it
 // holds the pointer; one answer serves both. The frame being shown, and any
@@ -317,6 +318,12 @@ int KeyHit(int key)
     return hits;
 }
 
+bool KeyDown(int key)
+{
+    PumpInputEvents();
+    return key >= 1 && key <= 255 && keyHeld[key];
+}
+
 bool TerminateRequested()
 {
     PumpInputEvents();
@@ -413,7 +420,7 @@ void MoveMouse(int x, int y)
 {
     SDL_Window* window = platformWindow();
     // The pointer is the focused application's: never take it from another.
-    if (window == nullptr || !hasInputFocus(window)) return;
+    if (pointerLeftToPlayer || window == nullptr || !hasInputFocus(window)) return;
     // Wayland moves no pointer: SDL holds it by locking it where it is, and a
     // lock taken while the pointer is outside the window would hold it there,
     // out of the game's reach. Only once it has come over the window.
@@ -442,5 +449,11 @@ void RumbleController(int lowPercent, int highPercent, int milliseconds)
 
 void SetMouseVisible(bool visible)
 {
+    if (pointerLeftToPlayer) return;
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void LeavePointerToPlayer(bool on)
+{
+    pointerLeftToPlayer = on;
 }

@@ -16,7 +16,9 @@ namespace {
 
 int frameWidth = 0;
 int frameHeight = 0;
-bool scaled = false;  // the frame goes to the off-screen framebuffer and is scaled on present
+bool scaled = false;         // the frame goes to the off-screen framebuffer and is scaled on present
+bool keptOffScreen = false;  // scaled even at the window's own size
+bool windowless = false;     // no window: the frame is only ever drawn off-screen
 
 // One refresh of the display the window is on, and when a frame last reached
 // the window: an unpaced frame is shown only once a refresh has passed since.
@@ -159,9 +161,11 @@ void measureRefreshPeriod(SDL_Window* window)
         std::chrono::duration<double>(1.0 / (hertz > 0 ? hertz : 60)));
 }
 
-// Scaling is needed exactly when the window's pixels differ from the frame's.
+// The frame goes off-screen where the window's pixels differ from its own,
+// where there is no window, and while it is kept to be shown again.
 bool needsScaling(SDL_Window* window)
 {
+    if (windowless || keptOffScreen) return true;
     const SDL_Point size = windowPixels(window);
     return size.x != frameWidth || size.y != frameHeight;
 }
@@ -194,10 +198,21 @@ void startPresentation(SDL_Window* window, int width, int height)
     lastPresent = {};
 }
 
+void startOffscreenPresentation(int width, int height)
+{
+    frameWidth = width;
+    frameHeight = height;
+    frameFramebuffer = frameTexture = frameDepthBuffer = 0;
+    windowless = true;
+    scaled = true;
+}
+
 void stopPresentation()
 {
     frameFramebuffer = frameTexture = frameDepthBuffer = 0;
     scaled = false;
+    windowless = false;
+    keptOffScreen = false;
     forgetGameWindow();
 }
 
@@ -217,6 +232,18 @@ void BindFrameFramebuffer()
 {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
     glViewport(0, 0, frameWidth, frameHeight);
+}
+
+void KeepFrameOffScreen(bool on)
+{
+    keptOffScreen = on;
+    SDL_Window* window = platformWindow();
+    if (window == nullptr || windowless) return;
+    const bool scaleNext = needsScaling(window);
+    if (scaleNext != scaled) {
+        scaled = scaleNext;
+        BindFrameFramebuffer();
+    }
 }
 
 bool FullScreen()

@@ -16,6 +16,12 @@ GLuint FrameFramebuffer();
 // calls it once the GL extensions are loaded; Flip keeps it so afterwards.
 void BindFrameFramebuffer();
 
+// While on, the frame is drawn off-screen even where the window could show it
+// as it is, and scaled (if only at its own size) onto the window: it stays
+// there, and a Flip after nothing new was drawn shows it again (a replay its
+// viewer paused).
+void KeepFrameOffScreen(bool on);
+
 // Whether the window is in full screen (F11 or Alt+Enter toggle it).
 bool FullScreen();
 

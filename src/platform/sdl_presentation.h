@@ -7,6 +7,10 @@ struct SDL_Window;
 // target. No GL calls.
 void startPresentation(SDL_Window* window, int frameWidth, int frameHeight);
 
+// The frame with no window at all: always drawn into the off-screen
+// framebuffer, and never shown.
+void startOffscreenPresentation(int frameWidth, int frameHeight);
+
 // Forgets the window and the off-screen framebuffer (the context is going).
 void stopPresentation();
 

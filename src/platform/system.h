@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SDL_Window;
 
@@ -33,3 +34,9 @@ void askDisplayForNextFrame();
 // a swap made sooner may wait in the graphics driver until the display gives a
 // buffer back, once a repaint.
 bool displayTakesFrame();
+
+// Makes current an OpenGL context that needs no display at all (no window, no
+// surface: the game draws into framebuffer objects), where the system offers
+// one; else false with the reason in fault.
+bool openDisplaylessContext(std::string& fault);
+void closeDisplaylessContext();

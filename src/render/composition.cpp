@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "platform/gl.h"
-#include "platform/input.h"
 #include "platform/presentation.h"
 #include "render/glass_shader.h"
 #include "render/lens_mask.h"
@@ -250,7 +250,7 @@ void finishScenePass()
 
     // Additive for the rest of the scene: marker, ball and glows light it up.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    if (MouseButtonDown(1)) drawPowerMarker();
+    if (tapedMouseButtonDown(1)) drawPowerMarker();
 
     // During a serve the ball starts large and fully transparent, then shrinks
     // and fades in until it is in play.

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "app/sound_cues.h"
-#include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/portable_math.h"
 #include "platform/random.h"
@@ -29,7 +29,7 @@ std::optional<LensPlacement> pendingPlacement;
 // value.
 double clockDegrees(double degreesPerMillisecond)
 {
-    return degreesPerMillisecond * static_cast<double>(Milliseconds());
+    return degreesPerMillisecond * static_cast<double>(tapedMilliseconds());
 }
 
 // centre + amplitude * sin(rate * t), worked out in double and kept as a float.
