@@ -67,23 +67,27 @@ void BM_AllTextures(benchmark::State& state)
 }
 BENCHMARK(BM_AllTextures)->Unit(benchmark::kMillisecond);
 
-// One frame of the progress display, swap included: start-up presents 2047.
+// One shown frame of the progress display (clear, label, line, swap). Start-up
+// shows one a refresh at most, whatever the columns; here the swap does not wait
+// (Flip(1) with the cap removed, and Xvfb has no retrace), so that every one is shown.
 void BM_ProgressFrame(benchmark::State& state)
 {
     if (!openBenchWindow(state)) return;
     float x = 0.0f;
     for (auto _ : state) {
-        showProgress("rendering background heightmap", x);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawProgress("rendering background heightmap", x);
+        Flip(1);
         x = x < 1023.0f ? x + 1.0f : 0.0f;
     }
 }
 BENCHMARK(BM_ProgressFrame)->Unit(benchmark::kMicrosecond);
 
-// The swap alone, the floor under every progress frame.
+// The swap alone, the floor under every frame shown.
 void BM_BareFlip(benchmark::State& state)
 {
     if (!openBenchWindow(state)) return;
-    for (auto _ : state) Flip(0);
+    for (auto _ : state) Flip(1);
 }
 BENCHMARK(BM_BareFlip)->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +101,7 @@ void BM_OnePointFrame(benchmark::State& state)
         glBegin(GL_POINTS);
         glVertex2f(0.5f, 0.5f);
         glEnd();
-        Flip(0);
+        Flip(1);
     }
 }
 BENCHMARK(BM_OnePointFrame)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real game binary under its own Xvfb: the titled 1024 x 768 window appears,
-# and Escape and a close request each end it with status 0. What stops the game
+# and Escape, a close request and SIGTERM during start-up each end it with
+# status 0. What stops the game
 # (no display, an old driver and so on) is e2e_failures.sh's part.
 # Usage: e2e_game_window.sh VARNOCLE X11-CLOSE-REQUEST
 set -uo pipefail
@@ -46,6 +47,27 @@ if start_game "$log"; then
     [ "$status" = 0 ] || fail "close request: exit status $status; stderr: $(cat "$log")"
 else
     fail "no window titled Varnocle appeared the second time; stderr: $(cat "$log")"
+fi
+
+# SIGTERM while the textures are computed (the window is up long before play)
+# ends the game as it does at a frame: status 0, nothing said, and the
+# player's files as they were.
+settings=$XDG_CONFIG_HOME/varnocle/settings
+records=$XDG_STATE_HOME/varnocle/records
+mkdir -p "$(dirname "$settings")" "$(dirname "$records")"
+printf '# kept as it is\nfullscreen = off\nmuted = off\n' >"$settings"
+printf 'highest_level = 4\nlongest_rally = 9\ngames_played = 2\npoints_won = 7\n' >"$records"
+cp "$settings" "$settings.before"
+cp "$records" "$records.before"
+if start_game "$log"; then
+    kill -TERM "$game_pid"
+    wait_game
+    [ "$status" = 0 ] || fail "SIGTERM during start-up: exit status $status; stderr: $(cat "$log")"
+    [ -s "$log" ] && fail "SIGTERM during start-up: the game said: $(cat "$log")"
+    cmp -s "$settings" "$settings.before" || fail "SIGTERM during start-up changed the settings: $(cat "$settings")"
+    cmp -s "$records" "$records.before" || fail "SIGTERM during start-up changed the records: $(cat "$records")"
+else
+    fail "no window titled Varnocle appeared the third time; stderr: $(cat "$log")"
 fi
 rm -f "$log"
 

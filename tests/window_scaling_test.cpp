@@ -154,8 +154,9 @@ TEST_F(SmallScreenTest, TheWindowFitsTheScreenAndShowsTheWholeFrame)
     EXPECT_TRUE(paddleFollowsPointerTo(area.x + 400, area.y + 300, 384)) << game.playerPaddleY;
 }
 
-// Start-up's progress frames come unpaced and by the thousand; scaled, not
-// every one reaches the window, but the next one shown holds all that was drawn.
+// Start-up's progress frames come unpaced and by the thousand; not every one
+// reaches the window, but the next one shown, scaled, holds the display up to
+// its column.
 TEST_F(SmallScreenTest, ProgressFramesReachTheScreenWithAllDrawnSinceTheLastShown)
 {
     // As start-up has it: no program, a cleared frame.

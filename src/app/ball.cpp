@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "app/sound_cues.h"
 #include "platform/gl.h"
-#include "platform/input.h"
 #include "platform/random.h"
 #include "render/primitives.h"
 
@@ -97,7 +97,7 @@ void updateBall()
     // in that very frame whatever its speed. Direction is not looked at.
     if (game.ballX <= static_cast<float>(PADDLE_FACE) && game.ballX > static_cast<float>(PADDLE_PLANE) + game.ballVX &&
         game.ballY > game.playerPaddleY - HIT_HALF_HEIGHT && game.ballY < game.playerPaddleY + HIT_HALF_HEIGHT) {
-        const bool boosted = MouseButtonDown(1);
+        const bool boosted = tapedMouseButtonDown(1);
         returnBall(speed, game.playerPaddleY, boosted);
         // The notes climb with the player's own strokes: every other hit of the rally.
         playSound(boosted ? SOUND_BOOSTED_HIT : SOUND_PLAYER_HIT, game.ballX, game.rallyHits / 2);

@@ -102,8 +102,8 @@ bool readRecord(const KeyValueEntry& entry, Records& records, std::string& damag
     return false;
 }
 
-// "varnocle: " and the message on stderr as one line, each message once a run:
-// a file that cannot be written is said once, not at every attempt.
+}  // namespace
+
 void sayOnce(const std::string& message)
 {
     // Never destroyed: the writer thread may still say something while a
@@ -115,6 +115,8 @@ void sayOnce(const std::string& message)
     std::fprintf(stderr, "varnocle: %s\n", printableLine(message).c_str());
     std::fflush(stderr);
 }
+
+namespace {
 
 // Without a place for the files the game still plays: one line for both.
 Kept sayNoPlace(const std::string& fault)

@@ -76,3 +76,8 @@ bool saveRecords(const Records& bests, std::int64_t newGames, std::int64_t newPo
 // The files' texts, as the game writes them.
 std::string settingsText(const Settings& settings);
 std::string recordsText(const Records& records);
+
+// "varnocle: " and the message on stderr as one line, each message once a run:
+// a file that cannot be written is said once, not at every attempt. For the
+// writer thread too.
+void sayOnce(const std::string& message);

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "app/sound_cues.h"
-#include "platform/input.h"
 #include "platform/random.h"
 #include "platform/text.h"
 
@@ -66,7 +66,7 @@ void updateLevelStep()
     // The key is only asked for when no point earned the level-up, so a press in
     // that frame is kept for the next one.
     bool levelUp = game.playerScore == POINTS_PER_LEVEL;
-    if (!levelUp) levelUp = KeyHit(KEY_A) != 0;
+    if (!levelUp) levelUp = tapedKeyHit(KEY_A) != 0;
     if (levelUp) {
         game.level = game.level + 1;
         game.cpuMaxSpeed = game.cpuMaxSpeed + 4;

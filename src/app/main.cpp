@@ -6,6 +6,9 @@
 #include "app/main_loop.h"
 #include "app/player_files.h"
 #include "app/records.h"
+#include "app/replay_files.h"
+#include "app/replay_tape.h"
+#include "app/replay_viewer.h"
 #include "app/startup.h"
 #include "platform/process.h"
 #include "platform/quit_signals.h"
@@ -15,7 +18,9 @@
 namespace {
 
 const char usage[] =
-    "Usage: varnocle [--help | --version | --records | --mute]\n"
+    "Usage: varnocle [--mute]\n"
+    "       varnocle --replay FILE [--check]\n"
+    "       varnocle --help | --version | --records | --replays\n"
     "\n"
     "A paddle game seen through a sheet of moulded glass: return the ball against\n"
     "the computer's paddle; three points win a level, three for the computer send\n"
@@ -39,6 +44,18 @@ const char usage[] =
     "muted this once. The records (highest level, longest rally) show while\n"
     "paused and with --records.\n"
     "\n"
+    "Every run is kept as a replay that plays back to the bit: the last ten and\n"
+    "the one that reached the highest level. --replays lists them.\n"
+    "\n"
+    "  --replay FILE          plays a replay in the window at real speed; P pauses,\n"
+    "                         the right arrow or right button plays four times\n"
+    "                         faster while held, Escape stops\n"
+    "  --replay FILE --check  plays it with no window and no sound, as fast as it\n"
+    "                         goes (no display needed where an off-screen OpenGL\n"
+    "                         context can be had)\n"
+    "Both end with 'replay matched: N frames' (exit status 0), or the frame and the\n"
+    "field where the game first went another way (exit status 1).\n"
+    "\n"
     "Needs a display and OpenGL 2.0 with GLSL 1.20 and EXT_framebuffer_object.\n"
     "Without a sound device it plays on silently.\n";
 
@@ -47,15 +64,27 @@ const char usage[] =
 int main(int argc, char** argv)
 {
     StartProcess();
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    const auto argumentIs = [&](int index, const char* option) {
+        return argc > index && std::strcmp(argv[index], option) == 0;
+    };
+    if (argc == 2 && argumentIs(1, "--help")) {
         std::fputs(usage, stdout);
         return EXIT_SUCCESS;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (argc == 2 && argumentIs(1, "--version")) {
         std::puts("varnocle " VARNOCLE_VERSION);
         return EXIT_SUCCESS;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--records") == 0) return printRecords();
+    if (argc == 2 && argumentIs(1, "--records")) return printRecords();
+    if (argc == 2 && argumentIs(1, "--replays")) return printReplays();
+    if (argumentIs(1, "--replay")) {
+        if (argc == 3 || (argc == 4 && argumentIs(3, "--check"))) {
+            InstallQuitSignals();
+            return argc == 4 ? checkReplay(argv[2]) : watchReplay(argv[2]);
+        }
+        std::fprintf(stderr, "varnocle: --replay takes a file, and --check after it at most\n%s", usage);
+        return 2;
+    }
     if (argc > 2) {
         std::fprintf(stderr, "varnocle: takes one argument at most\n%s", usage);
         return 2;
@@ -71,9 +100,13 @@ int main(int argc, char** argv)
     // On top of the stored mute, and for this run only: the settings keep what
     // the player chose with M, not what a launcher passed.
     if (muteThisRun) SetSoundMuted(true);
-    startGame();
-    restorePlayerWindow();
-    runMainLoop();
+    // Every run is recorded from its seed on; the writer of the player's files
+    // keeps the replay.
+    startTapeRecording();
+    if (startGame()) {
+        restorePlayerWindow();
+        runMainLoop();
+    }
     closePlayerFiles();
     shutdownGame();
     return EXIT_SUCCESS;

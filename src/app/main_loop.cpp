@@ -7,6 +7,7 @@
 #include "app/pause_hint.h"
 #include "app/player_files.h"
 #include "app/records.h"
+#include "app/replay_tape.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -21,18 +22,21 @@ constexpr int KEY_M = 'M';
 bool runFrame()
 {
     // Escape first; the close request is only asked for when Escape is quiet.
-    if (KeyHit(KEY_ESCAPE) != 0 || TerminateRequested()) return false;
+    if (tapedKeyHit(KEY_ESCAPE) != 0 || tapedTerminateRequested()) {
+        endTapeFrame(false);
+        return false;
+    }
 
     beginScenePass();
 
-    if (KeyHit(KEY_P) != 0) {
+    if (tapedKeyHit(KEY_P) != 0) {
         game.paused = game.paused ? 0 : 1;
         SetMouseVisible(false);
     }
     // A window the player is not in (another has the focus, or it cannot be
     // seen) pauses the game as P does, from the first frame on; coming back
     // does not resume: the player resumes with P when ready.
-    if (!game.paused && WindowOutOfPlay()) {
+    if (!game.paused && tapedWindowOutOfPlay()) {
         game.paused = 1;
         SetMouseVisible(false);
     }
@@ -58,6 +62,7 @@ bool runFrame()
     drawPauseHint();
     updateLevelStep();
     Flip(1);
+    endTapeFrame(true);
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "platform/input.h"
+#include "platform/portable_math.h"
 
 namespace {
 constexpr int PLAYER_PADDLE_X = 100;
@@ -13,7 +15,7 @@ void updatePlayerPaddle()
 {
     // Not clamped: while a button is held the pointer is captured and may report
     // a y outside the window, and the paddle goes there too.
-    game.playerPaddleY = static_cast<float>(MouseY());
+    game.playerPaddleY = static_cast<float>(tapedMouseY());
     // Holds the hidden pointer on the paddle's x so that only its y matters.
     MoveMouse(PLAYER_PADDLE_X, static_cast<int>(game.playerPaddleY));
 }
@@ -30,10 +32,11 @@ void updateCpuPaddle()
 
     // Barely any pull while the ball is on the player's side, rising steeply as it
     // nears this paddle; a higher speed limit lowers the exponent, so the
-    // computer wakes up earlier on later levels.
+    // computer wakes up earlier on later levels. The game's own pow, the same on
+    // every system.
     const double exponent = 40.0 / static_cast<double>(game.cpuMaxSpeed);
-    const float approach =
-        static_cast<float>(std::pow(static_cast<double>(game.ballX) / static_cast<double>(game.screenWidth), exponent));
+    const float approach = static_cast<float>(
+        portablePow(static_cast<double>(game.ballX) / static_cast<double>(game.screenWidth), exponent));
     game.cpuPaddleVY = game.cpuPaddleVY + 0.5f * distance * approach;
 
     const float maxSpeed = static_cast<float>(game.cpuMaxSpeed);

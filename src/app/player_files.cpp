@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app/game_state.h"
 #include "app/kept_files.h"
 #include "app/records.h"
+#include "app/replay_files.h"
+#include "app/replay_tape.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/quit_signals.h"
@@ -24,6 +29,12 @@ Settings stored;  // the settings as this game has them
 Records kept;     // what the records file said at start
 bool lastFullScreen = false;
 bool lastMuted = false;
+// This run's replay: when it started, and when and at which frame it was
+// last handed to the writer.
+std::int64_t runStart = 0;
+std::uint32_t replayHandedAt = 0;  // the clock then, in milliseconds
+std::uint32_t framesHanded = 0;
+bool wasPaused = false;
 
 // What waits for the writer, under its mutex. A newer request replaces an
 // older one not yet written; changed keys and counts add up, and a failed save
@@ -38,6 +49,8 @@ struct Pending {
     std::int64_t newGames = 0;
     std::int64_t newPoints = 0;
     bool recordsFailed = false;
+    bool replay = false;
+    Replay replayToWrite;
     bool stop = false;
 };
 // The writer and what it shares with the game are never destroyed while it
@@ -48,6 +61,8 @@ std::mutex& pendingMutex = *new std::mutex;
 std::condition_variable& pendingChanged = *new std::condition_variable;
 Pending& pending = *new Pending;
 std::thread* writer = nullptr;
+// The writer's own: the name this run's replay took at its first write.
+std::string& replayName = *new std::string;
 
 void writeWhatIsPending()
 {
@@ -55,18 +70,21 @@ void writeWhatIsPending()
     HoldQuitSignalsInThisThread();
     std::unique_lock<std::mutex> hold(pendingMutex);
     for (;;) {
-        pendingChanged.wait(hold, [] { return pending.stop || pending.settings || pending.records; });
-        if (!pending.settings && !pending.records) return;
-        const Pending job = pending;
+        pendingChanged.wait(hold, [] { return pending.stop || pending.settings || pending.records || pending.replay; });
+        if (!pending.settings && !pending.records && !pending.replay) return;
+        const Pending job = std::move(pending);
         pending.settings = false;
         pending.settingsChanged = SettingsChange{};
         pending.records = false;
+        pending.replay = false;
+        pending.replayToWrite = Replay{};
         pending.newGames = 0;
         pending.newPoints = 0;
         hold.unlock();
         const bool settingsSaved = !job.settings || saveSettings(job.settingsToWrite, job.settingsChanged);
         Records merged;
         const bool recordsSaved = !job.records || saveRecords(job.bests, job.newGames, job.newPoints, merged);
+        if (job.replay) keepReplay(job.replayToWrite, replayName);
         hold.lock();
         if (job.settings) pending.settingsFailed = !settingsSaved;
         if (!settingsSaved) {
@@ -107,6 +125,28 @@ void requestRecords(const RecordsNews& news)
     pendingChanged.notify_one();
 }
 
+// This run's replay so far, whole, for the writer to pack and keep.
+void requestReplay()
+{
+    // The replays live beside the records: where those have no place, neither
+    // have they, and the player has been told so.
+    if (!recordsWritable || !tapeRecording() || recordedFrames() == 0) return;
+    Replay replay = recordedReplay();
+    replay.gameVersion = VARNOCLE_VERSION;
+    replay.startTime = runStart;
+    const Records bests = runBests();
+    replay.highestLevel = bests.highestLevel;
+    replay.longestRally = bests.longestRally;
+    replayHandedAt = static_cast<std::uint32_t>(Milliseconds());
+    framesHanded = replay.frames;
+    {
+        const std::lock_guard<std::mutex> hold(pendingMutex);
+        pending.replay = true;
+        pending.replayToWrite = std::move(replay);
+    }
+    pendingChanged.notify_one();
+}
+
 }  // namespace
 
 void loadPlayerFiles()
@@ -119,6 +159,8 @@ void loadPlayerFiles()
     SetSoundMuted(stored.muted);
     SetControllerRumble(stored.rumble);
     pending = Pending{};
+    replayName.clear();
+    runStart = static_cast<std::int64_t>(std::time(nullptr));
     writer = new std::thread(writeWhatIsPending);
     opened = true;
     // A damaged file is set aside and written anew at once with what could be
@@ -137,6 +179,9 @@ void restorePlayerWindow()
     }
     lastFullScreen = FullScreen();
     lastMuted = SoundMuted();
+    replayHandedAt = static_cast<std::uint32_t>(Milliseconds());
+    framesHanded = 0;
+    wasPaused = game.paused != 0;
     startRecordsWatch(kept);
     watching = true;
 }
@@ -157,12 +202,20 @@ void watchForPlayerFiles()
         requestSettings(changed);
     }
     if (watchFrameForRecords()) requestRecords(takeRecordsNews());
+    // A minute of play at most is lost to a crash, and nothing of it to a
+    // game killed while paused (left for another window, say).
+    const bool pausedNow = game.paused != 0 && !wasPaused;
+    wasPaused = game.paused != 0;
+    const auto sinceHanded = static_cast<std::uint32_t>(Milliseconds()) - replayHandedAt;
+    if (recordedFrames() != framesHanded && (pausedNow || sinceHanded >= REPLAY_CHECKPOINT_MILLISECONDS))
+        requestReplay();
 }
 
 void closePlayerFiles()
 {
     if (!opened) return;
     if (watching && recordsNewsWaiting()) requestRecords(takeRecordsNews());
+    if (watching) requestReplay();
     {
         const std::lock_guard<std::mutex> hold(pendingMutex);
         // What a failed save kept back gets a last try.

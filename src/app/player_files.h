@@ -3,6 +3,8 @@
 // frame ever waits on the disk. Nothing here changes the game's state.
 #pragma once
 
+#include <cstdint>
+
 // Before the window opens: reads both files (saying in one line each what is
 // wrong with them), applies the stored mute and starts the writer. A one-run
 // override of the mute (--mute) goes after this call with SetSoundMuted: it is
@@ -14,8 +16,14 @@ void loadPlayerFiles();
 void restorePlayerWindow();
 
 // After each frame: hands changed settings and records worth saving to the
-// writer, which writes them when it can. Never waits on the disk.
+// writer, which writes them when it can, and the replay recorded so far (see
+// app/replay_tape.h) every minute and when the game pauses. Never waits on
+// the disk.
 void watchForPlayerFiles();
 
-// At the end: the last news to the writer, then waits for it to finish.
+// How often, at most, a crash can lose the replay's newest frames.
+inline constexpr std::uint32_t REPLAY_CHECKPOINT_MILLISECONDS = 60000;
+
+// At the end: the last news and the whole replay to the writer, then waits for
+// it to finish.
 void closePlayerFiles();

@@ -28,6 +28,7 @@ struct Seen {
 bool watching = false;
 Seen previous;
 Records shown;              // kept records with this run's taken in
+Records thisRun;            // this run's own, highest level and longest rally
 std::int64_t rally = 0;     // hits since the serve
 bool gameCounted = false;   // the current game has had a point
 bool bestsChanged = false;  // since the last save
@@ -64,6 +65,7 @@ bool playerScored()
 void startRecordsWatch(const Records& kept)
 {
     shown = kept;
+    thisRun = Records{};
     previous = seeNow();
     rally = 0;
     gameCounted = false;
@@ -86,6 +88,7 @@ bool watchFrameForRecords()
         if (game.ballPulse == PULSE_AT_HIT) {
             rally = rally + 1;
             if (rally > shown.longestRally) shown.longestRally = rally;
+            if (rally > thisRun.longestRally) thisRun.longestRally = rally;
         }
         // A point puts the ball back to its serve in the very frame.
         if (previous.serveCountdown == IN_PLAY && game.serveCountdown == SERVE_START) {
@@ -107,6 +110,7 @@ bool watchFrameForRecords()
         }
     }
     // Levels count however they were reached, the A key included.
+    if (game.level > thisRun.highestLevel) thisRun.highestLevel = game.level;
     if (game.level > shown.highestLevel) {
         shown.highestLevel = game.level;
         saveNow = true;
@@ -132,6 +136,11 @@ RecordsNews takeRecordsNews()
     unsavedGames = 0;
     unsavedPoints = 0;
     return news;
+}
+
+Records runBests()
+{
+    return thisRun;
 }
 
 void drawRecordsLine()

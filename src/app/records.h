@@ -26,6 +26,10 @@ struct RecordsNews {
 RecordsNews takeRecordsNews();
 bool recordsNewsWaiting();
 
+// This run's own highest level and longest rally so far, the kept records
+// aside: what its replay is listed with.
+Records runBests();
+
 // In paused frames only, and only when there is a record to show: a line
 // under the score with the best level and the longest rally.
 void drawRecordsLine();

@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
 #include "assets/normal_map.h"
 #include "assets/sound_effects.h"
-#include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
@@ -40,7 +40,26 @@ void createGameGLObjects()
     sceneTarget = createSceneTarget();
 }
 
-void startGame()
+void computeGameFromSeed(std::int32_t seed)
+{
+    generateGlassSprites();
+    SeedRandom(seed);
+    computeHeightMap();
+    computeNormalMap(heightMap);
+    createGameGLObjects();
+    setStartingState();
+}
+
+void startGameUnseen()
+{
+    computeScreenCentre();
+    OpenOffscreenGraphics(game.screenWidth, game.screenHeight);
+    InitGLExtensions();
+    applyFixedGLState();
+    computeGameFromSeed(tapedSeed());
+}
+
+bool startGame()
 {
     SetAppTitle("Varnocle");
     computeScreenCentre();
@@ -51,10 +70,12 @@ void startGame()
 
     generateGlassSprites();
     // The only seeding: every run gets its own landscape.
-    SeedRandom(Milliseconds());
-    generateHeightMap();
+    SeedRandom(tapedSeed());
+    // A player who closes the window or a quit signal need not wait for the
+    // textures: the game ends as it would at a frame, with nothing to keep.
+    if (!generateHeightMap()) return false;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    generateNormalMap(heightMap);
+    if (!generateNormalMap(heightMap)) return false;
 
     createGameGLObjects();
     // Made like the textures, from code, and heard from the first frame on. The
@@ -66,6 +87,7 @@ void startGame()
     setStartingState();
     SetMouseVisible(false);
     MoveMouse(100, game.centerY);
+    return true;
 }
 
 void shutdownGame()

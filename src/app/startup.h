@@ -1,9 +1,24 @@
 // Start-up and shutdown of the game.
 #pragma once
 
+#include <cstdint>
+
 // Opens the window, computes the textures behind the progress display, builds the
-// GL objects and gives the game state its starting values.
-void startGame();
+// GL objects and gives the game state its starting values. False when a close
+// request or a quit signal came while the textures were computed: start-up
+// stopped there, and the game is to end (shutdownGame) without a frame.
+bool startGame();
+
+// Start-up's work from the seed on, without progress frames (the same random
+// draws): the textures, the GL objects and the starting state. The context is
+// current and has the fixed GL state. For a replay checked unseen, and for the
+// tests and benchmarks that play the game in a window of their own.
+void computeGameFromSeed(std::int32_t seed);
+
+// The same start-up for a replay checked without being watched: a context that
+// no window shows, the textures computed without progress frames (the same
+// random draws), and no sound.
+void startGameUnseen();
 
 // Shows the pointer again and releases the off-screen target.
 void shutdownGame();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/portable_math.h"
+
 ImageBuffer spriteImageA;
 ImageBuffer spriteImageB;
 
@@ -37,11 +39,13 @@ LensProfile lensProfile(float X, float Y)
 
     const float Z = static_cast<float>(1.0 - std::sqrt(1.0 - static_cast<double>(d)));
     const float r = static_cast<float>(std::sqrt(static_cast<double>(d)));
-    const float b = static_cast<float>(std::pow(1.0 - static_cast<double>(r), 0.5));
+    // (1 - r)^0.5 as a square root, correctly rounded on every system: for every
+    // float r from 0 to 1 it gives the float that pow(1 - r, 0.5) gives.
+    const float b = static_cast<float>(std::sqrt(1.0 - static_cast<double>(r)));
     int alpha = static_cast<int>(512.0 * (static_cast<double>(b) * b) * (3.0 - 2.0 * b));
     if (alpha > 255) alpha = 255;
     const double length = std::sqrt(xx + yy + static_cast<double>(Z) * Z);
-    const float s = static_cast<float>(std::pow(1.0 / length, NORMAL_SCALE_EXPONENT));
+    const float s = static_cast<float>(portablePow(1.0 / length, NORMAL_SCALE_EXPONENT));
     return {Z, s, alpha};
 }
 
@@ -66,7 +70,7 @@ float textureCoordinate(int i)
 // the outline out towards the image's edges.
 float roundedSquareCoordinate(float u)
 {
-    return static_cast<float>(std::pow(static_cast<double>(u), 5.0));
+    return static_cast<float>(portablePow(static_cast<double>(u), 5.0));
 }
 
 // Depth, scale and coverage depend on X^2 and Y^2 alone, and both shapes are

@@ -6,6 +6,7 @@
 #include "assets/noise.h"
 #include "assets/noise_octaves.h"
 #include "assets/progress.h"
+#include "platform/input.h"
 
 std::vector<float> heightMap;
 
@@ -182,7 +183,7 @@ void computeHeightMap()
     for (float px = 0.0f; px < width; px += 1.0f) fillHeightMapColumn(px);
 }
 
-void generateHeightMap()
+bool generateHeightMap()
 {
     drawNoiseParameters();
     createHeightMap();
@@ -190,5 +191,7 @@ void generateHeightMap()
     for (float px = 0.0f; px < width; px += 1.0f) {
         fillHeightMapColumn(px);
         showProgress("rendering background heightmap", px);
+        if (QuitRequestPending()) return false;
     }
+    return true;
 }

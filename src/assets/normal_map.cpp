@@ -4,6 +4,7 @@
 
 #include "app/game_state.h"
 #include "assets/progress.h"
+#include "platform/input.h"
 
 ImageBuffer backgroundNormalImage;
 
@@ -53,12 +54,14 @@ void computeNormalMap(const std::vector<float>& heights)
     for (float px = 1.0f; px < width; px += 1.0f) fillNormalMapColumn(heights, px);
 }
 
-void generateNormalMap(const std::vector<float>& heights)
+bool generateNormalMap(const std::vector<float>& heights)
 {
     createNormalMap();
     const float width = static_cast<float>(game.screenWidth);
     for (float px = 1.0f; px < width; px += 1.0f) {
         fillNormalMapColumn(heights, px);
         showProgress("rendering background normals", px);
+        if (QuitRequestPending()) return false;
     }
+    return true;
 }

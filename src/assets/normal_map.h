@@ -19,7 +19,8 @@ void createNormalMap();
 void fillNormalMapColumn(const std::vector<float>& heights, float px);
 
 // Creates and fills the whole map with a progress frame after each column.
-void generateNormalMap(const std::vector<float>& heights);
+// Stops between columns when the game is asked to end, and then says false.
+bool generateNormalMap(const std::vector<float>& heights);
 
 // The same without a window.
 void computeNormalMap(const std::vector<float>& heights);

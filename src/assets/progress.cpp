@@ -2,13 +2,12 @@
 
 #include "app/game_state.h"
 #include "platform/gl.h"
+#include "platform/presentation.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
-void showProgress(const char* label, float x)
+void drawProgress(const char* label, float x)
 {
-    // Nothing clears the screen between frames: each frame draws the label and
-    // the whole line again, so whichever buffer is shown holds the current length.
     DrawText(label, 0, game.centerY - 17);
     const float y = static_cast<float>(game.centerY);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -16,5 +15,20 @@ void showProgress(const char* label, float x)
     glVertex2f(0.0f, y);
     glVertex2f(x, y);
     glEnd();
+}
+
+void showProgress(const char* label, float x)
+{
+    // The columns come far faster than the screen's refreshes: a frame the
+    // screen would not show is not drawn at all.
+    if (!UnpacedFrameDue()) return;
+    // Each frame draws the label and the whole line from x = 0 again, so the
+    // window, whose buffer keeps what was drawn, holds the display up to this
+    // column however many frames went undrawn. A swap that leaves the back
+    // buffer undefined (buffers taking turns) would show older frames'
+    // remnants; on transparent black, which is all a kept buffer holds under
+    // the display, every shown frame is the same either way.
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawProgress(label, x);
     Flip(0);
 }

@@ -58,11 +58,14 @@ bool rumbleAllowed = true;
 int pointerWindowX = 0;
 int pointerWindowY = 0;
 bool closeRequested = false;
+bool pointerLeftToPlayer = false;
 // Whether the window has the focus, as the server last answered within this
 // frame: -1 until asked. A frame asks before it plays and again before it
 // holds the pointer; one answer serves both. The frame being shown, and any
 // window event, make the next question go to the server again.
 int focusAnswer = -1;
+// How often start-up looks for a close request among the window's events.
+constexpr Uint64 QUIT_LOOK_INTERVAL_MS = 4;
 
 // The game's key codes: letters by their upper-case code, digits by theirs.
 int keyCodeFor(SDL_Keycode sym)
@@ -315,6 +318,12 @@ int KeyHit(int key)
     return hits;
 }
 
+bool KeyDown(int key)
+{
+    PumpInputEvents();
+    return key >= 1 && key <= 255 && keyHeld[key];
+}
+
 bool TerminateRequested()
 {
     PumpInputEvents();
@@ -381,11 +390,37 @@ void WaitWhileOutOfPlay()
     sleepControllers(false);
 }
 
+bool QuitRequestPending()
+{
+    if (closeRequested || QuitSignalReceived()) return true;
+    if (platformWindow() == nullptr) return false;
+    // Fetching the window system's news costs some microseconds (on Wayland
+    // tens), more than a column of the textures: it is looked at every few
+    // milliseconds, which nobody closing a window can tell from at once.
+    static Uint64 nextLook = 0;
+    const Uint64 now = SDL_GetTicks64();
+    if (now < nextLook) return false;
+    nextLook = now + QUIT_LOOK_INTERVAL_MS;
+    // The news goes into SDL's queue, where it waits in order for the frame's
+    // queries; only a close request is looked for there.
+    SDL_PumpEvents();
+    SDL_Event events[16];
+    if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+        // SDL says a lost compositor the way it says a close request.
+        checkDisplayConnection();
+        return true;
+    }
+    const int count = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i)
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    return false;
+}
+
 void MoveMouse(int x, int y)
 {
     SDL_Window* window = platformWindow();
     // The pointer is the focused application's: never take it from another.
-    if (window == nullptr || !hasInputFocus(window)) return;
+    if (pointerLeftToPlayer || window == nullptr || !hasInputFocus(window)) return;
     // Wayland moves no pointer: SDL holds it by locking it where it is, and a
     // lock taken while the pointer is outside the window would hold it there,
     // out of the game's reach. Only once it has come over the window.
@@ -414,5 +449,11 @@ void RumbleController(int lowPercent, int highPercent, int milliseconds)
 
 void SetMouseVisible(bool visible)
 {
+    if (pointerLeftToPlayer) return;
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void LeavePointerToPlayer(bool on)
+{
+    pointerLeftToPlayer = on;
 }

@@ -18,9 +18,18 @@ enum : int { KEY_ESCAPE = 27 };
 // counts. A controller's Start counts as P, its Back as M.
 int KeyHit(int key);
 
+// Whether the key is held now.
+bool KeyDown(int key);
+
 // True once after a request to close the window, then false again; true for
 // good once SIGTERM, SIGINT or SIGHUP has come (see quit_signals.h).
 bool TerminateRequested();
+
+// Whether the game has been asked to end: a close request waits among the
+// window's events, or a quit signal has come. Takes no event from the queue,
+// so the keys and the pointer's moves meanwhile still reach the next queries in
+// their order; for start-up, which reads no input.
+bool QuitRequestPending();
 
 // y of the last pointer movement reported for the window, in the pixels of the
 // game's frame (which the window may show scaled), y down; 0 before any. While a
@@ -52,6 +61,11 @@ void WaitWhileOutOfPlay();
 
 // false hides the pointer over the window, true shows it.
 void SetMouseVisible(bool visible);
+
+// While on, MoveMouse and SetMouseVisible do nothing: a replay being watched
+// leaves the pointer to the player, shown and where the hand puts it. Set
+// before the window opens.
+void LeavePointerToPlayer(bool on);
 
 // Clears every held key, key hit and button, and gives the paddle back to the
 // mouse; MouseY keeps its value. Called when the window loses or gains focus,

@@ -9,17 +9,21 @@
 #include "platform/input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
+#include "platform/system.h"
 #include "platform/window_placement.h"
 
 namespace {
 
 int frameWidth = 0;
 int frameHeight = 0;
-bool scaled = false;  // the frame goes to the off-screen framebuffer and is scaled on present
+bool scaled = false;         // the frame goes to the off-screen framebuffer and is scaled on present
+bool keptOffScreen = false;  // scaled even at the window's own size
+bool windowless = false;     // no window: the frame is only ever drawn off-screen
 
-// A screen refresh at 60 Hz, and when the last frame was scaled onto the window.
-constexpr std::chrono::steady_clock::duration UNPACED_SCALED_PERIOD = std::chrono::microseconds(16667);
-std::chrono::steady_clock::time_point lastScaledPresent{};
+// One refresh of the display the window is on, and when a frame last reached
+// the window: an unpaced frame is shown only once a refresh has passed since.
+std::chrono::steady_clock::duration refreshPeriod = std::chrono::microseconds(16667);
+std::chrono::steady_clock::time_point lastPresent{};
 
 // The off-screen frame, made the first time the window cannot show it as it is.
 GLuint frameFramebuffer = 0;
@@ -146,9 +150,22 @@ void drawFrameScaled(SDL_Window* window)
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameFramebuffer);
 }
 
-// Scaling is needed exactly when the window's pixels differ from the frame's.
+// The refresh rate of the display that holds the window; 60 Hz where the
+// display does not say.
+void measureRefreshPeriod(SDL_Window* window)
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const int hertz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    refreshPeriod = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / (hertz > 0 ? hertz : 60)));
+}
+
+// The frame goes off-screen where the window's pixels differ from its own,
+// where there is no window, and while it is kept to be shown again.
 bool needsScaling(SDL_Window* window)
 {
+    if (windowless || keptOffScreen) return true;
     const SDL_Point size = windowPixels(window);
     return size.x != frameWidth || size.y != frameHeight;
 }
@@ -161,6 +178,7 @@ void afterPresent(SDL_Window* window)
 {
     inputFrameShown();
     followDesktop(window);
+    measureRefreshPeriod(window);
     const bool scaleNext = needsScaling(window);
     if (scaleNext != scaled && glBindFramebufferEXT != nullptr) {
         scaled = scaleNext;
@@ -176,12 +194,25 @@ void startPresentation(SDL_Window* window, int width, int height)
     frameHeight = height;
     frameFramebuffer = frameTexture = frameDepthBuffer = 0;
     scaled = needsScaling(window);
+    measureRefreshPeriod(window);
+    lastPresent = {};
+}
+
+void startOffscreenPresentation(int width, int height)
+{
+    frameWidth = width;
+    frameHeight = height;
+    frameFramebuffer = frameTexture = frameDepthBuffer = 0;
+    windowless = true;
+    scaled = true;
 }
 
 void stopPresentation()
 {
     frameFramebuffer = frameTexture = frameDepthBuffer = 0;
     scaled = false;
+    windowless = false;
+    keptOffScreen = false;
     forgetGameWindow();
 }
 
@@ -203,6 +234,18 @@ void BindFrameFramebuffer()
     glViewport(0, 0, frameWidth, frameHeight);
 }
 
+void KeepFrameOffScreen(bool on)
+{
+    keptOffScreen = on;
+    SDL_Window* window = platformWindow();
+    if (window == nullptr || windowless) return;
+    const bool scaleNext = needsScaling(window);
+    if (scaleNext != scaled) {
+        scaled = scaleNext;
+        BindFrameFramebuffer();
+    }
+}
+
 bool FullScreen()
 {
     return windowFullScreen();
@@ -213,24 +256,31 @@ void SetFullScreen(bool on)
     if (on != FullScreen()) toggleFullScreen(platformWindow());
 }
 
+bool UnpacedFrameDue()
+{
+    return std::chrono::steady_clock::now() - lastPresent >= refreshPeriod && displayTakesFrame();
+}
+
 void presentFrame(SDL_Window* window, bool paced)
 {
-    if (scaled && frameFramebuffer != 0) {
-        // Scaling is a pass over the whole window, and start-up's progress
-        // frames come unpaced by the thousand, far faster than a screen shows
-        // them: on a software renderer, scaling them all cost several times
-        // start-up's own work. Scaled, an unpaced frame reaches the window only
-        // once a screen refresh has passed since the last one shown; the frame
-        // itself is drawn whole all the same, and the next one shown holds
-        // everything drawn since.
-        const auto now = std::chrono::steady_clock::now();
-        if (!paced && now - lastScaledPresent < UNPACED_SCALED_PERIOD) {
-            afterPresent(window);
-            return;
-        }
-        lastScaledPresent = now;
-        drawFrameScaled(window);
+    // Start-up's progress frames come unpaced by the thousand, far faster than
+    // a screen shows them. Every one presented cost a swap (on a software
+    // renderer a copy of the window, scaled or not) and on Wayland waited for
+    // the compositor to give a buffer back, once a repaint: start-up took as
+    // long as its frames' refreshes. An unpaced frame is shown once a refresh
+    // has passed and the compositor, if any, has taken the last one. What a
+    // frame drew stays in the frame, so the next one shown holds everything
+    // drawn since.
+    if (!paced && !UnpacedFrameDue()) {
+        afterPresent(window);
+        return;
     }
+    lastPresent = std::chrono::steady_clock::now();
+    if (scaled && frameFramebuffer != 0) drawFrameScaled(window);
+    // A compositor that repaints slowly (under load, or drawing in software
+    // itself) says when it takes the next unpaced frame; paced ones the
+    // driver holds back itself.
+    if (!paced) askDisplayForNextFrame();
     SDL_GL_SwapWindow(window);
     afterPresent(window);
 }

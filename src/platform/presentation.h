@@ -16,9 +16,21 @@ GLuint FrameFramebuffer();
 // calls it once the GL extensions are loaded; Flip keeps it so afterwards.
 void BindFrameFramebuffer();
 
+// While on, the frame is drawn off-screen even where the window could show it
+// as it is, and scaled (if only at its own size) onto the window: it stays
+// there, and a Flip after nothing new was drawn shows it again (a replay its
+// viewer paused).
+void KeepFrameOffScreen(bool on);
+
 // Whether the window is in full screen (F11 or Alt+Enter toggle it).
 bool FullScreen();
 
 // Enters or leaves full screen, as F11 does; nothing when already so. For
 // starting the way the player left the game.
 void SetFullScreen(bool on);
+
+// Whether a frame presented without vertical synchronisation (Flip(0)) would
+// reach the window now: such frames are shown at most once a refresh of the
+// display, and one that comes sooner is not shown, though what it drew stays
+// for the next. Start-up's progress draws only the frames that will be shown.
+bool UnpacedFrameDue();

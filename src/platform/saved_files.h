@@ -29,6 +29,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 enum class SavedFile { Settings, Records };
 
@@ -82,3 +84,31 @@ bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
 // link stays. Anything else there (a link to a device, a FIFO, a folder) is
 // moved itself. Gives the new path, or empty with the reason in fault.
 std::string SetSavedFileAside(SavedFile file, std::string& fault);
+
+// The replays live beside the records, in $XDG_STATE_HOME/varnocle/replays/
+// (~/.local/state/varnocle/replays/; on Windows %APPDATA%\Varnocle\replays\),
+// one file a run, named "*.replay", written by the game alone: the promises
+// above hold for them but the player's links and permission bits, which the
+// game's own files do not have.
+inline constexpr std::string_view REPLAY_SUFFIX = ".replay";
+
+// The folder's path, or empty with the reason in fault.
+std::string ReplayFolderPath(std::string& fault);
+
+// Makes the replays' folder where it is missing and takes its lock, as
+// LockSavedFile does: the calls below that change the folder need it.
+bool LockReplayFolder(std::string& fault);
+void UnlockReplayFolder();
+
+// The names of the replays in the folder (none when it is missing).
+std::vector<std::string> ReplayFileNames();
+
+// Replaces the replay of that name by bytes, whole or not at all.
+bool WriteReplayFile(const std::string& name, const std::string& bytes, std::string& fault);
+
+// Removes the replay of that name.
+bool RemoveReplayFile(const std::string& name, std::string& fault);
+
+// Any file the player names, whole and without a lock, as ReadSavedFile reads
+// one of the player's files (its faults included), at most limit bytes.
+SavedText ReadWholeFile(const std::string& path, std::size_t limit);

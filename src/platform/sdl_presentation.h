@@ -7,14 +7,18 @@ struct SDL_Window;
 // target. No GL calls.
 void startPresentation(SDL_Window* window, int frameWidth, int frameHeight);
 
+// The frame with no window at all: always drawn into the off-screen
+// framebuffer, and never shown.
+void startOffscreenPresentation(int frameWidth, int frameHeight);
+
 // Forgets the window and the off-screen framebuffer (the context is going).
 void stopPresentation();
 
 // Shows the frame: scales it onto the window if it was drawn off-screen,
 // swaps, follows the desktop (platform/window_placement.h), and picks the
 // target of the next frame for the window's current size. A frame that is not
-// paced (start-up's progress) and would be scaled is shown only if a screen
-// refresh has passed since the last one shown.
+// paced (start-up's progress) is shown only if a refresh of the display has
+// passed since the last one shown (UnpacedFrameDue).
 void presentFrame(SDL_Window* window, bool paced);
 
 // Enters or leaves desktop full screen, from the state the window is in.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "assets/sound_effects.h"
+#include "platform/portable_math.h"
 #include "platform/sound_queue.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr int CHUNK = 256;
 // fast enough to catch an onset, slow enough not to click.
 constexpr float LIMIT_ATTACK_STEP = 1.0f / 32.0f;
 // And it recovers with a time constant of 150 ms.
-const float LIMIT_RELEASE = 1.0f - std::exp(-1.0f / (0.15f * 48000.0f));
+const float LIMIT_RELEASE = 1.0f - static_cast<float>(portableExp(-1.0f / (0.15f * 48000.0f)));
 // Above the knee the soft clip bends the rare overshoot of the limiter's
 // attack towards full scale without ever reaching it.
 constexpr float KNEE = MIXER_LIMIT;
@@ -52,7 +53,8 @@ void startVoice(const SoundEvent& event)
     }
     // Constant power: an effect is as loud in the middle as at either side.
     const float angle = (static_cast<float>(event.pan) / 127.0f + 1.0f) * 0.5f * HALF_PI;
-    *voice = {clip.data(), static_cast<int>(clip.size()), 0, std::cos(angle), std::sin(angle)};
+    *voice = {clip.data(), static_cast<int>(clip.size()), 0, static_cast<float>(portableCos(angle)),
+              static_cast<float>(portableSin(angle))};
 }
 
 float softClip(float x)

@@ -27,3 +27,20 @@ void checkDisplayConnection();
 // Shows the message of a failure that ends the game (stderr has had its line)
 // where a player without a console sees it.
 void showFatalMessage(const std::string& message);
+
+// Asks the display to say when it has shown the frame about to be presented
+// and would take another (a Wayland compositor's frame callback); nothing
+// where it need not be asked.
+void askDisplayForNextFrame();
+
+// Whether the display has said so since the last ask; true where nothing was
+// asked or nothing need be. Never waits. Start-up's unpaced frames wait for it:
+// a swap made sooner may wait in the graphics driver until the display gives a
+// buffer back, once a repaint.
+bool displayTakesFrame();
+
+// Makes current an OpenGL context that needs no display at all (no window, no
+// surface: the game draws into framebuffer objects), where the system offers
+// one; else false with the reason in fault.
+bool openDisplaylessContext(std::string& fault);
+void closeDisplaylessContext();

@@ -28,6 +28,8 @@ SDL_GLContext context = nullptr;
 int lastSwapInterval = -1;  // -1: not set yet, so the first Flip always sets it
 int copyImage = -1;         // -1: the context has not been asked yet
 int frameRateCap = 60;
+bool framesShown = true;
+bool offscreen = false;  // a context that no window shows
 // What the driver printed while the context was made, shown only once
 // InitGLExtensions finds the context usable: a failure there names its own cause.
 std::string contextNoise;
@@ -95,14 +97,14 @@ SDL_Window* platformWindow()
 
 bool GraphicsOpen()
 {
-    return window != nullptr;
+    return window != nullptr || offscreen;
 }
 
-void OpenGraphics(int width, int height, int depth, int hertz, int flags)
+namespace {
+
+void openWindow(int width, int height, int flags, bool shown)
 {
-    (void)hertz;  // only a hint for full-screen modes; a desktop window has the desktop's rate
-    if (depth != 0) FatalError("only a desktop window is supported (depth %d requested)", depth);
-    if (window != nullptr) FatalError("the game window is already open");
+    if (window != nullptr || offscreen) FatalError("the game window is already open");
 
     startVideo();
     if (const char* driver = SDL_GetCurrentVideoDriver(); showsNoWindow(driver)) {
@@ -137,7 +139,7 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
         FatalError("cannot open a %dx%d OpenGL window: %s", width, height, reason.c_str());
     }
     watchDisplay(window);
-    showGameWindow(window, width, height);
+    if (shown) showGameWindow(window, width, height);
     context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
         const std::string reason = SDL_GetError();
@@ -151,8 +153,43 @@ void OpenGraphics(int width, int height, int depth, int hertz, int flags)
     copyImage = -1;
     resetFramePacing();
     ResetInputState();
-    // Beside the window, like the sound: a controller problem never stands in its way.
-    openControllers();
+    // Beside the window, like the sound: a controller problem never stands in
+    // its way. A window nobody sees has no player to hold one.
+    if (shown) openControllers();
+}
+
+}  // namespace
+
+void OpenGraphics(int width, int height, int depth, int hertz, int flags)
+{
+    (void)hertz;  // only a hint for full-screen modes; a desktop window has the desktop's rate
+    if (depth != 0) FatalError("only a desktop window is supported (depth %d requested)", depth);
+    openWindow(width, height, flags, true);
+}
+
+void OpenOffscreenGraphics(int width, int height)
+{
+    // Nothing is shown, and ShowFrames(false) fills a pixel a frame: Mesa's
+    // software renderer draws it on this thread, where its own threads would
+    // only add their waits (a checked frame takes a quarter of the time so,
+    // here). The player's own choice stands.
+    SDL_setenv("LP_NUM_THREADS", "0", 0);
+    std::string fault;
+    BeginStderrCapture();
+    const bool displayless = openDisplaylessContext(fault);
+    contextNoise = EndStderrCapture();
+    if (displayless) {
+        offscreen = true;
+        startOffscreenPresentation(width, height);
+        copyImage = -1;
+    } else {
+        contextNoise.clear();
+        // A display will do, with a window nobody sees; a failure there says
+        // why the context without one could not be had either.
+        setFailureNote(" (nor is there an OpenGL context without a display: " + fault + ")");
+        openWindow(width, height, GRAPHICS_BACKBUFFER | GRAPHICS_DEPTHBUFFER, false);
+    }
+    ShowFrames(false);
 }
 
 void InitGLExtensions()
@@ -203,6 +240,7 @@ void Flip(int sync)
         FatalError("OpenGL error 0x%04X during the frame", firstError);
     }
 #endif
+    if (!framesShown || offscreen || window == nullptr) return;
     const int interval = sync ? 1 : 0;
     if (interval != lastSwapInterval) {
         SDL_GL_SetSwapInterval(interval);
@@ -216,14 +254,37 @@ void Flip(int sync)
     if (sync) paceFrame(frameRateCap);
 }
 
+void ShowFrames(bool shown)
+{
+    if (shown == framesShown) return;
+    framesShown = shown;
+    if (!GraphicsOpen() && !offscreen) return;
+    // The pacing goes on from the last frame shown: a frame shown after three
+    // unseen ones comes a screen refresh after the one before them.
+    if (shown) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
+    }
+}
+
 void SetFrameRateCap(int framesPerSecond)
 {
     frameRateCap = framesPerSecond;
     resetFramePacing();
 }
 
+int FrameRateCap()
+{
+    return frameRateCap;
+}
+
 void CloseGraphics()
 {
+    if (offscreen) closeDisplaylessContext();
+    offscreen = false;
+    framesShown = true;
     closeControllers();
     watchDisplay(nullptr);
     stopPresentation();

@@ -268,9 +268,13 @@ void showGameWindow(SDL_Window* window, int width, int height)
     }
     // Others draw the frame only once the window is mapped, and may put the
     // window somewhere of their own choosing: wait for the frame, then fit.
+    // Only a window system the game asks directly (X) tells it later: a
+    // Wayland compositor has configured the window by the time it is shown,
+    // and tells no client its frame (waiting for it there held every start-up
+    // half a second).
     for (int i = 0; i < 50; ++i) {
         look(window);
-        if (seen.frameKnown && seen.viewable) break;
+        if ((seen.frameKnown && seen.viewable) || !desktopKnowsWindow(window)) break;
         SDL_Delay(10);
     }
     lastFit = SDL_Rect{};  // mapped now: the manager has had its say on the place

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "platform/gl.h"
-#include "platform/input.h"
 #include "platform/presentation.h"
 #include "render/glass_shader.h"
 #include "render/lens_mask.h"
@@ -250,13 +250,15 @@ void finishScenePass()
 
     // Additive for the rest of the scene: marker, ball and glows light it up.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    if (MouseButtonDown(1)) drawPowerMarker();
+    if (tapedMouseButtonDown(1)) drawPowerMarker();
 
     // During a serve the ball starts large and fully transparent, then shrinks
     // and fades in until it is in play.
     if (game.serveCountdown > BALL_IN_PLAY_SIZE) {
         const float fadeIn = (SERVE_START_SIZE - static_cast<float>(game.serveCountdown)) / SERVE_START_SIZE;
-        const float alpha = static_cast<float>(std::pow(static_cast<double>(fadeIn), 2.0));
+        // The square of a float is exact in double: the same as pow(fadeIn, 2.0)
+        // on any library.
+        const float alpha = static_cast<float>(static_cast<double>(fadeIn) * fadeIn);
         glColor4f(1.0f, 1.0f, 1.0f, alpha);
     }
     const float ballSize = static_cast<float>(game.serveCountdown);

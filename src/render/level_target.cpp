@@ -1,12 +1,12 @@
 #include "render/level_target.h"
 
-#include <cmath>
 #include <optional>
 
 #include "app/game_state.h"
+#include "app/replay_tape.h"
 #include "app/sound_cues.h"
-#include "platform/clock.h"
 #include "platform/gl.h"
+#include "platform/portable_math.h"
 #include "platform/random.h"
 #include "render/lens_mask.h"
 #include "render/primitives.h"
@@ -23,24 +23,13 @@ constexpr float ARROW_SIZE = 20.0f;
 // Set by placeLevelTarget, taken up by the frame's drawLevelTarget.
 std::optional<LensPlacement> pendingPlacement;
 
-constexpr double DEGREES_TO_RADIANS = 3.14159265358979323846 / 180.0;
-
 // The clock is read afresh for every term, so the motion follows real time
-// whatever the frame rate. The counter is signed and wraps; reducing the angle
-// to one turn first keeps the sine accurate for any counter value.
-double sinDegrees(double degrees)
-{
-    return std::sin(std::fmod(degrees, 360.0) * DEGREES_TO_RADIANS);
-}
-
-double cosDegrees(double degrees)
-{
-    return std::cos(std::fmod(degrees, 360.0) * DEGREES_TO_RADIANS);
-}
-
+// whatever the frame rate. The counter is signed and wraps; sinDegrees reduces
+// the angle to one turn first, which keeps the sine accurate for any counter
+// value.
 double clockDegrees(double degreesPerMillisecond)
 {
-    return degreesPerMillisecond * static_cast<double>(Milliseconds());
+    return degreesPerMillisecond * static_cast<double>(tapedMilliseconds());
 }
 
 // centre + amplitude * sin(rate * t), worked out in double and kept as a float.

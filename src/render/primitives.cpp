@@ -114,8 +114,9 @@ void drawLightningBolt(float x1, float y1, float x2, float y2, int jitter)
 {
     const float dx = x2 - x1;
     const float dy = y2 - y1;
-    const float length =
-        static_cast<float>(std::sqrt(std::pow(static_cast<double>(dx), 2.0) + std::pow(static_cast<double>(dy), 2.0)));
+    // Squares of floats are exact in double (what pow(d, 2.0) gives on any
+    // library), and the square root is correctly rounded everywhere.
+    const float length = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
 
     // The three numbers are drawn whatever is drawn afterwards, so the
     // generator advances the same way for every bolt.

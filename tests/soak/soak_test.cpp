@@ -18,11 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "app/game_state.h"
 #include "app/main_loop.h"
@@ -32,11 +30,11 @@
 #include "support/game_setup.h"
 #include "support/gl_test.h"
 #include "support/input_events.h"
+#include "support/soak_player.h"
 
 namespace {
 
 constexpr int FULLY_DRAWN_FRAMES = 1000;
-constexpr int FRAMES_PER_ROUND = 50000;  // about fourteen minutes of play: each mood in turn
 constexpr int PATTERNS = 7;
 constexpr int DIGESTED_FRAMES = 20000;  // what every build plays at least, unless told otherwise
 
@@ -50,19 +48,6 @@ int fullyDrawnFrames()
 {
     const char* frames = std::getenv("VARNOCLE_SOAK_FULL_FRAMES");
     return frames != nullptr ? std::max(0, std::atoi(frames)) : FULLY_DRAWN_FRAMES;
-}
-
-// How the scripted player plays for a while.
-enum class Mood {
-    Casual,    // follows the ball but wanders off now and then, presses A and P at times: points both ways, resets
-    Climbing,  // never misses and skips levels with A: the level climbs far
-    Marathon,  // meets the ball dead centre and touches nothing else: long rallies, the target grows to its cap
-};
-
-Mood moodAt(int frame)
-{
-    const int minute = (frame % FRAMES_PER_ROUND) / 3600;
-    return minute < 3 ? Mood::Casual : minute < 7 ? Mood::Climbing : Mood::Marathon;
 }
 
 struct Seen {
@@ -83,55 +68,19 @@ struct Seen {
 
 TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
 {
-    // Starts a minute before the 32-bit millisecond counter wraps to negative.
-    std::uint32_t clock = 0x7FFFFFFFu - 60000u;
+    std::uint32_t clock = SOAK_CLOCK_START;
     DriveClock(clock);
     startTestGame(777);
     acceptOnlyInjectedInput();
 
-    std::mt19937 script(4242);
-    std::uniform_real_distribution<double> chance(0.0, 1.0);
-    int mouseY = 384;
-    bool buttonHeld = false;
-    bool tracking = true;
+    SoakPlayer player;
     Seen seen;
     std::uint64_t digest = STATE_DIGEST_START;
     const int frames = soakFrames();
     const int fullyDrawn = fullyDrawnFrames();
     for (int frame = 0; frame < frames; ++frame) {
         if (frame == fullyDrawn) drawOnlyOnePixel();
-        const Mood mood = moodAt(frame);
-
-        // The player: follows the ball most of the time; when casual, wanders off
-        // for a while now and then (with the button held the pointer may leave
-        // the window).
-        if (mood != Mood::Casual) {
-            tracking = true;
-        } else if (chance(script) < 0.004) {
-            tracking = !tracking;
-        }
-        if (tracking) {
-            // Aims at where the ball will be, so that even a very fast ball meets the paddle.
-            const float aim = game.ballY + game.ballVY + game.ballGravity;
-            const int jitter = mood == Mood::Marathon ? 0 : static_cast<int>(script() % 41) - 20;
-            if (std::isfinite(aim)) mouseY = static_cast<int>(std::clamp(aim, -1000.0f, 2000.0f)) + jitter;
-        } else {
-            mouseY += static_cast<int>(script() % 61) - 30;
-            mouseY = std::clamp(mouseY, buttonHeld ? -300 : 0, buttonHeld ? 1068 : 767);
-        }
-        pushMouseMotion(100, mouseY);
-        if (chance(script) < 0.01 && (mood != Mood::Marathon || buttonHeld)) {
-            buttonHeld = !buttonHeld;
-            pushMouseButton(SDL_BUTTON_LEFT, buttonHeld);
-        }
-        if (chance(script) < (game.paused ? 0.02 : 0.002)) tapKey(SDLK_p);  // short pauses, now and then
-        if (mood == Mood::Casual && chance(script) < 0.0015) tapKey(SDLK_a);
-        if (mood == Mood::Climbing && chance(script) < 0.004) tapKey(SDLK_a);
-        if (mood == Mood::Casual && chance(script) < 0.001) {
-            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-            buttonHeld = false;
-        }
+        playSoakFrame(player, frame);
 
         const GameState before = game;
         ASSERT_TRUE(runFrame()) << "frame " << frame;
@@ -153,8 +102,7 @@ TEST(SoakTest, LongPlayKeepsTheGameSoundFrameAfterFrame)
             seen.patternsCollected |= 1 << (game.level % PATTERNS);
         }
 
-        // 60 frames a second: 16 or 17 milliseconds a frame.
-        const std::uint32_t next = clock + (frame % 3 == 2 ? 16u : 17u);
+        const std::uint32_t next = soakClockAfter(clock, frame);
         seen.clockWrapped |= static_cast<std::int32_t>(next) < 0 && static_cast<std::int32_t>(clock) > 0;
         clock = next;
         DriveClock(clock);

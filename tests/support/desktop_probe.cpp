@@ -114,6 +114,20 @@ void focusWindow(unsigned long xwindow)
     XSync(client(), False);
 }
 
+void requestClose(unsigned long xwindow)
+{
+    Display* display = client();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xwindow;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, xwindow, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 void putPointer(int x, int y)
 {
     Display* display = client();

@@ -30,6 +30,9 @@ unsigned long openOtherWindow(int x, int y, int width, int height);
 // Gives a window the keyboard focus, as a window manager or a click does.
 void focusWindow(unsigned long xwindow);
 
+// Asks a window to close, as a window manager's close box does.
+void requestClose(unsigned long xwindow);
+
 // Moves the pointer to screen (x, y), as the user's hand does.
 void putPointer(int x, int y);
 SDL_Point pointerOnScreen();

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "app/game_state.h"
 
 // Serve countdown, speed limit, scores, computer paddle, target size, bonus state
@@ -14,8 +12,3 @@
 
 // Field by field, floats compared bit for bit. The failure names the fields that differ.
 ::testing::AssertionResult sameGameState(const GameState& expected, const GameState& actual);
-
-// FNV-1a over every field's bits, fed one state at a time: a game's states
-// after each frame in one number, to pin a scripted game across versions.
-inline constexpr std::uint64_t STATE_DIGEST_START = 0xcbf29ce484222325ull;
-std::uint64_t addToStateDigest(std::uint64_t digest, const GameState& state);

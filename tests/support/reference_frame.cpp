@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/input.h"
+#include "platform/portable_math.h"
 #include "platform/random.h"
 #include "render/composition.h"
 #include "render/glass_shader.h"
@@ -155,21 +156,8 @@ constexpr float BONUS_SPRITE_SIZE = 32.0f;
 constexpr float MARKER_HALF_SIZE = 32.0f;
 constexpr float ARROW_SIZE = 20.0f;
 
-constexpr double DEGREES_TO_RADIANS = 3.14159265358979323846 / 180.0;
-
 // The clock is read afresh for every term, so the motion follows real time
-// whatever the frame rate. The counter is signed and wraps; reducing the angle
-// to one turn first keeps the sine accurate for any counter value.
-double sinDegrees(double degrees)
-{
-    return std::sin(std::fmod(degrees, 360.0) * DEGREES_TO_RADIANS);
-}
-
-double cosDegrees(double degrees)
-{
-    return std::cos(std::fmod(degrees, 360.0) * DEGREES_TO_RADIANS);
-}
-
+// whatever the frame rate.
 double clockDegrees(double degreesPerMillisecond)
 {
     return degreesPerMillisecond * static_cast<double>(Milliseconds());

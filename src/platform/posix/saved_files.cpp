@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -227,22 +230,45 @@ int makeTemporary(int folder, const std::string& name, bool ownFolder, std::stri
     return -1;
 }
 
-}  // namespace
-
-std::string SavedFilePath(SavedFile file, std::string& fault)
+// Makes the folder where it is missing and takes its lock into lockedFolder,
+// waiting LOCK_PATIENCE at most for another game's write.
+bool lockFolder(const std::string& folder, int& lockedFolder, std::string& fault)
 {
-    const std::string folder = folderOf(file, fault);
-    return folder.empty() ? "" : folder + "/" + fileName(file);
+    if (!makeFolders(folder, fault)) return false;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(errno);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        if (why == EINTR) continue;
+        if (why == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        // Some network filesystems keep no locks: writing whole still holds.
+        if (why == ENOLCK || why == EOPNOTSUPP || why == EINVAL) break;
+        close(fd);
+        fault = why == EWOULDBLOCK ? printableQuoted(folder) + " stays locked by another program"
+                                   : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
+        return false;
+    }
+    lockedFolder = fd;
+    return true;
 }
 
-SavedText ReadSavedFile(SavedFile file)
+// "64 KiB", "64 MiB": a limit as the player reads it.
+std::string sizeText(std::size_t bytes)
+{
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
+}
+
+// The whole file at path, at most limit bytes; see SavedText.
+SavedText readWhole(const std::string& path, std::size_t limit)
 {
     SavedText result;
-    const std::string path = SavedFilePath(file, result.fault);
-    if (path.empty()) {
-        result.state = SavedState::Unavailable;
-        return result;
-    }
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int why = errno;
@@ -270,13 +296,15 @@ SavedText ReadSavedFile(SavedFile file)
         result.fault = "a folder stands in its place";
     } else if (!S_ISREG(status.st_mode)) {
         result.fault = "not a regular file";
-    } else if (static_cast<std::size_t>(status.st_size) > SAVED_FILE_LIMIT) {
-        result.fault = "larger than 64 KiB";
+    } else if (static_cast<std::size_t>(status.st_size) > limit) {
+        result.fault = "larger than " + sizeText(limit);
     } else {
-        // One byte past the limit tells a file that grew meanwhile.
-        result.text.resize(SAVED_FILE_LIMIT + 1);
+        // One byte past the limit tells a file that grew meanwhile; room for
+        // it grows as it comes, so a small file never takes the limit's memory.
+        result.text.resize(std::min(limit, static_cast<std::size_t>(status.st_size)) + 1);
         std::size_t size = 0;
         for (;;) {
+            if (size == result.text.size()) result.text.resize(std::min(limit + 1, 2 * size));
             const ssize_t got = read(fd, result.text.data() + size, result.text.size() - size);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
@@ -284,10 +312,10 @@ SavedText ReadSavedFile(SavedFile file)
                 break;
             }
             size += static_cast<std::size_t>(got);
-            if (got == 0 || size == result.text.size()) break;
+            if (got == 0 || size > limit) break;
         }
         result.text.resize(size);
-        if (result.fault.empty() && size > SAVED_FILE_LIMIT) result.fault = "larger than 64 KiB";
+        if (result.fault.empty() && size > limit) result.fault = "larger than " + sizeText(limit);
         if (result.fault.empty()) result.state = SavedState::Read;
     }
     if (result.state != SavedState::Read) result.text.clear();
@@ -295,33 +323,70 @@ SavedText ReadSavedFile(SavedFile file)
     return result;
 }
 
+// Replaces name in folder by text, whole or not at all: a temporary file beside
+// it, with the given permission bits where keepMode says so, synced, renamed
+// over it, and the rename synced. target is the path faults name.
+bool replaceWhole(int folder, const std::string& name, const std::string& target, const std::string& text,
+                  bool ownFolder, bool keepMode, mode_t mode, std::string& fault)
+{
+    std::string temporary;
+    const int fd = makeTemporary(folder, name, ownFolder, temporary);
+    bool written = fd >= 0 && (!keepMode || fchmod(fd, mode) == 0) && writeAll(fd, text) && fsync(fd) == 0;
+    int why = errno;
+    if (fd >= 0 && close(fd) != 0 && written) {
+        written = false;
+        why = errno;
+    }
+    bool done = false;
+    if (!written) {
+        if (fd >= 0) unlinkat(folder, temporary.c_str(), 0);
+        fault = "cannot write " + printableQuoted(target) + ": " + reason(why);
+    } else if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        why = errno;
+        unlinkat(folder, temporary.c_str(), 0);
+        fault = "cannot put " + printableQuoted(target) + " in place: " + reason(why);
+    } else if (fsync(folder) != 0 && errno != EINVAL) {
+        // The rename itself on disk; some filesystems cannot sync a folder (EINVAL).
+        fault = "cannot write " + printableQuoted(target) + ": " + reason(errno);
+    } else {
+        done = true;
+    }
+    return done;
+}
+
+// The replays, beside the records.
+std::string replayFolder(std::string& fault)
+{
+    const std::string folder = folderOf(SavedFile::Records, fault);
+    return folder.empty() ? "" : folder + "/replays";
+}
+
+int replayLock = -1;
+
+}  // namespace
+
+std::string SavedFilePath(SavedFile file, std::string& fault)
+{
+    const std::string folder = folderOf(file, fault);
+    return folder.empty() ? "" : folder + "/" + fileName(file);
+}
+
+SavedText ReadSavedFile(SavedFile file)
+{
+    SavedText result;
+    const std::string path = SavedFilePath(file, result.fault);
+    if (path.empty()) {
+        result.state = SavedState::Unavailable;
+        return result;
+    }
+    return readWhole(path, SAVED_FILE_LIMIT);
+}
+
 bool LockSavedFile(SavedFile file, std::string& fault)
 {
     UnlockSavedFile(file);
     const std::string folder = folderOf(file, fault);
-    if (folder.empty() || !makeFolders(folder, fault)) return false;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(errno);
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int why = errno;
-        if (why == EINTR) continue;
-        if (why == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        // Some network filesystems keep no locks: writing whole still holds.
-        if (why == ENOLCK || why == EOPNOTSUPP || why == EINVAL) break;
-        close(fd);
-        fault = why == EWOULDBLOCK ? printableQuoted(folder) + " stays locked by another program"
-                                   : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
-        return false;
-    }
-    heldFor(file).folder = fd;
-    return true;
+    return !folder.empty() && lockFolder(folder, heldFor(file).folder, fault);
 }
 
 void UnlockSavedFile(SavedFile file)
@@ -367,28 +432,7 @@ bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
         keepMode = true;
         mode = status.st_mode & 07777;
     }
-    std::string temporary;
-    const int fd = makeTemporary(folder, name, !link, temporary);
-    bool written = fd >= 0 && (!keepMode || fchmod(fd, mode) == 0) && writeAll(fd, text) && fsync(fd) == 0;
-    int why = errno;
-    if (fd >= 0 && close(fd) != 0 && written) {
-        written = false;
-        why = errno;
-    }
-    bool done = false;
-    if (!written) {
-        if (fd >= 0) unlinkat(folder, temporary.c_str(), 0);
-        fault = "cannot write " + printableQuoted(target) + ": " + reason(why);
-    } else if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-        why = errno;
-        unlinkat(folder, temporary.c_str(), 0);
-        fault = "cannot put " + printableQuoted(target) + " in place: " + reason(why);
-    } else if (fsync(folder) != 0 && errno != EINVAL) {
-        // The rename itself on disk; some filesystems cannot sync a folder (EINVAL).
-        fault = "cannot write " + printableQuoted(target) + ": " + reason(errno);
-    } else {
-        done = true;
-    }
+    const bool done = replaceWhole(folder, name, target, text, !link, keepMode, mode, fault);
     if (link) close(folder);
     return done;
 }
@@ -440,4 +484,64 @@ std::string SetSavedFileAside(SavedFile file, std::string& fault)
     }
     if (moved != path) close(folder);
     return aside;
+}
+
+std::string ReplayFolderPath(std::string& fault)
+{
+    return replayFolder(fault);
+}
+
+bool LockReplayFolder(std::string& fault)
+{
+    UnlockReplayFolder();
+    const std::string folder = replayFolder(fault);
+    return !folder.empty() && lockFolder(folder, replayLock, fault);
+}
+
+void UnlockReplayFolder()
+{
+    if (replayLock < 0) return;
+    flock(replayLock, LOCK_UN);
+    close(replayLock);
+    replayLock = -1;
+}
+
+std::vector<std::string> ReplayFileNames()
+{
+    std::vector<std::string> names;
+    std::string fault;
+    const std::string folder = replayFolder(fault);
+    DIR* listing = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() > REPLAY_SUFFIX.size() && name[0] != '.' &&
+            name.compare(name.size() - REPLAY_SUFFIX.size(), REPLAY_SUFFIX.size(), REPLAY_SUFFIX) == 0)
+            names.push_back(name);
+    }
+    closedir(listing);
+    return names;
+}
+
+bool WriteReplayFile(const std::string& name, const std::string& bytes, std::string& fault)
+{
+    const std::string path = replayFolder(fault) + "/" + name;
+    if (replayLock < 0) {
+        fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
+        return false;
+    }
+    return replaceWhole(replayLock, name, path, bytes, true, false, 0, fault);
+}
+
+bool RemoveReplayFile(const std::string& name, std::string& fault)
+{
+    if (replayLock >= 0 && unlinkat(replayLock, name.c_str(), 0) == 0) return true;
+    fault = "cannot remove " + printableQuoted(replayFolder(fault) + "/" + name) + ": " +
+            (replayLock < 0 ? std::string("its folder is not locked") : reason(errno));
+    return false;
+}
+
+SavedText ReadWholeFile(const std::string& path, std::size_t limit)
+{
+    return readWhole(path, limit);
 }

@@ -111,3 +111,13 @@ void showFatalMessage(const std::string&)
     // Nothing more: a game started from a terminal says it there, and one
     // started from a desktop entry has its stderr in the session's log.
 }
+
+void askDisplayForNextFrame()
+{
+    AskWaylandForNextFrame();
+}
+
+bool displayTakesFrame()
+{
+    return WaylandTakesFrame();
+}

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <wayland-client.h>
 
@@ -18,6 +19,29 @@
 namespace {
 
 wl_display* gameDisplay = nullptr;
+wl_surface* gameSurface = nullptr;
+
+// The compositor's word that it has shown the last frame and would take
+// another (a frame callback), on a queue of the game's own so that neither
+// SDL's dispatching nor the graphics driver's comes across it.
+wl_event_queue* frameQueue = nullptr;
+wl_callback* frameCallback = nullptr;
+
+void onFrameDone(void*, wl_callback* callback, uint32_t)
+{
+    wl_callback_destroy(callback);
+    frameCallback = nullptr;
+}
+
+const wl_callback_listener frameListener = {onFrameDone};
+
+void forgetFrameCallback()
+{
+    if (frameCallback != nullptr) wl_callback_destroy(frameCallback);
+    frameCallback = nullptr;
+    if (frameQueue != nullptr) wl_event_queue_destroy(frameQueue);
+    frameQueue = nullptr;
+}
 
 // What a window of the game needs from the compositor, and what it is for.
 struct Need {
@@ -87,8 +111,40 @@ void WatchWaylandWindow(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
+    forgetFrameCallback();
     gameDisplay = nullptr;
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) gameDisplay = info.info.wl.display;
+    gameSurface = nullptr;
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
+    gameDisplay = info.info.wl.display;
+    gameSurface = info.info.wl.surface;
+    frameQueue = wl_display_create_queue(gameDisplay);
+}
+
+void AskWaylandForNextFrame()
+{
+    if (gameSurface == nullptr || frameCallback != nullptr) return;
+    auto* surface = static_cast<wl_surface*>(wl_proxy_create_wrapper(gameSurface));
+    if (surface == nullptr) return;
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surface), frameQueue);
+    frameCallback = wl_surface_frame(surface);
+    wl_proxy_wrapper_destroy(surface);
+    if (frameCallback != nullptr) wl_callback_add_listener(frameCallback, &frameListener, nullptr);
+}
+
+bool WaylandTakesFrame()
+{
+    if (frameCallback == nullptr) return true;
+    // What has come already, without waiting for more.
+    if (wl_display_prepare_read_queue(gameDisplay, frameQueue) == 0) {
+        wl_display_flush(gameDisplay);
+        pollfd connection{wl_display_get_fd(gameDisplay), POLLIN, 0};
+        if (poll(&connection, 1, 0) > 0)
+            wl_display_read_events(gameDisplay);
+        else
+            wl_display_cancel_read(gameDisplay);
+    }
+    wl_display_dispatch_queue_pending(gameDisplay, frameQueue);
+    return frameCallback == nullptr;
 }
 
 void CheckWaylandConnection()

@@ -21,6 +21,15 @@ std::string ProbeWaylandDisplay(const std::string& name);
 // The game window, so that a lost connection to its compositor can be noticed.
 void WatchWaylandWindow(SDL_Window* window);
 
+// Asks the compositor to say when it has shown the frame about to be presented
+// and would take another; nothing off Wayland, or while an earlier ask is open.
+void AskWaylandForNextFrame();
+
+// Whether the compositor has said so since the last ask (true off Wayland, and
+// when nothing was asked). Never waits. A swap made before it says may wait in
+// the graphics driver until the compositor gives a buffer back, once a repaint.
+bool WaylandTakesFrame();
+
 // Ends the game with its line when the connection to the game window's
 // compositor has failed (the compositor ended or dropped the game). SDL reports
 // that as a request to quit, and the graphics driver, left to swap on a dead

@@ -1,9 +1,9 @@
-// The player's files on Windows: both in %APPDATA%\Varnocle\, written whole
-// through a temporary file that is flushed to disk and moved over the old one
-// with MoveFileExW, under a LockFileEx lock so that two games at once merge.
-// The replaced file's read-only and hidden attributes stay, and a symbolic
-// link stays a link. Paths are UTF-8 inside the game and UTF-16 at every call
-// to Windows.
+// The player's files on Windows: both in %APPDATA%\Varnocle\ and the replays
+// in its replays\, written whole through a temporary file that is flushed to
+// disk and moved over the old one with MoveFileExW, under a LockFileEx lock so
+// that two games at once merge. The replaced file's read-only and hidden
+// attributes stay, and a symbolic link stays a link. Paths are UTF-8 inside
+// the game and UTF-16 at every call to Windows.
 #include "platform/saved_files.h"
 
 #include <shlobj.h>
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/quoted.h"
 #include "platform/win32/wide_text.h"
@@ -105,9 +106,11 @@ std::string folderOf(std::string& fault)
     return base + "Varnocle";
 }
 
+// The folder a path names its file in: "." for a bare name.
 std::string folderPart(const std::string& path)
 {
-    return path.substr(0, path.find_last_of("\\/"));
+    const std::size_t end = path.find_last_of("\\/");
+    return end == std::string::npos ? "." : path.substr(0, end);
 }
 
 std::string namePart(const std::string& path)
@@ -215,22 +218,58 @@ HANDLE makeTemporary(const std::string& folder, const std::string& name, bool ow
     return INVALID_HANDLE_VALUE;
 }
 
-}  // namespace
-
-std::string SavedFilePath(SavedFile file, std::string& fault)
+// Makes folder where it is missing and takes the lock of one byte of its
+// hidden .lock file (Windows locks no folders), waiting LOCK_PATIENCE at most
+// for another game's write.
+bool lockFolder(const std::string& folder, DWORD byte, HANDLE& lockFile, std::string& fault)
 {
-    const std::string folder = folderOf(fault);
-    return folder.empty() ? "" : folder + "\\" + fileName(file);
+    if (!makeFolders(folder, fault)) return false;
+    const HANDLE handle =
+        CreateFileW(wide(folder + "\\.lock").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(GetLastError());
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
+    for (;;) {
+        OVERLAPPED where{};
+        where.Offset = byte;
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) break;
+        const DWORD why = GetLastError();
+        if (why == ERROR_LOCK_VIOLATION && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        CloseHandle(handle);
+        fault = why == ERROR_LOCK_VIOLATION ? printableQuoted(folder) + " stays locked by another program"
+                                            : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
+        return false;
+    }
+    lockFile = handle;
+    return true;
 }
 
-SavedText ReadSavedFile(SavedFile file)
+void unlockFolder(HANDLE& lockFile, DWORD byte)
+{
+    if (lockFile == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED where{};
+    where.Offset = byte;
+    UnlockFileEx(lockFile, 0, 1, 0, &where);
+    CloseHandle(lockFile);
+    lockFile = INVALID_HANDLE_VALUE;
+}
+
+// "64 KiB", "64 MiB": a limit as the player reads it.
+std::string sizeText(std::size_t bytes)
+{
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
+}
+
+// The whole file at path, at most limit bytes; see SavedText.
+SavedText readWhole(const std::string& path, std::size_t limit)
 {
     SavedText result;
-    const std::string path = SavedFilePath(file, result.fault);
-    if (path.empty()) {
-        result.state = SavedState::Unavailable;
-        return result;
-    }
     const std::string folder = folderPart(path);
     if (attributesOf(folder) != INVALID_FILE_ATTRIBUTES && !isFolder(folder)) {
         result.state = SavedState::Unavailable;
@@ -264,24 +303,26 @@ SavedText ReadSavedFile(SavedFile file)
         result.fault = "not a regular file";
     } else if (!GetFileSizeEx(handle, &size)) {
         result.fault = "cannot be read (" + reason(GetLastError()) + ")";
-    } else if (static_cast<unsigned long long>(size.QuadPart) > SAVED_FILE_LIMIT) {
-        result.fault = "larger than 64 KiB";
+    } else if (static_cast<unsigned long long>(size.QuadPart) > limit) {
+        result.fault = "larger than " + sizeText(limit);
     } else {
-        // One byte past the limit tells a file that grew meanwhile.
-        result.text.resize(SAVED_FILE_LIMIT + 1);
+        // One byte past the limit tells a file that grew meanwhile; room for
+        // it grows as it comes, so a small file never takes the limit's memory.
+        result.text.resize(static_cast<std::size_t>(size.QuadPart) + 1);
         std::size_t got = 0;
         for (;;) {
+            if (got == result.text.size()) result.text.resize(std::min(limit + 1, 2 * got));
+            const DWORD room = static_cast<DWORD>(std::min<std::size_t>(result.text.size() - got, 1u << 30));
             DWORD chunk = 0;
-            if (!ReadFile(handle, result.text.data() + got, static_cast<DWORD>(result.text.size() - got), &chunk,
-                          nullptr)) {
+            if (!ReadFile(handle, result.text.data() + got, room, &chunk, nullptr)) {
                 result.fault = "cannot be read (" + reason(GetLastError()) + ")";
                 break;
             }
             got += chunk;
-            if (chunk == 0 || got == result.text.size()) break;
+            if (chunk == 0 || got > limit) break;
         }
         result.text.resize(got);
-        if (result.fault.empty() && got > SAVED_FILE_LIMIT) result.fault = "larger than 64 KiB";
+        if (result.fault.empty() && got > limit) result.fault = "larger than " + sizeText(limit);
         if (result.fault.empty()) result.state = SavedState::Read;
     }
     if (result.state != SavedState::Read) result.text.clear();
@@ -289,72 +330,18 @@ SavedText ReadSavedFile(SavedFile file)
     return result;
 }
 
-bool LockSavedFile(SavedFile file, std::string& fault)
+// Replaces the file at target by text, whole or not at all: a temporary file
+// beside it, with the attributes kept (those of the file it replaces, else
+// fallback) where keep says so, flushed, and moved over it write-through.
+bool replaceWhole(const std::string& target, const std::string& text, bool ownFolder, bool keep, DWORD fallback,
+                  std::string& fault)
 {
-    UnlockSavedFile(file);
-    const std::string folder = folderOf(fault);
-    if (folder.empty() || !makeFolders(folder, fault)) return false;
-    // The lock lives in a hidden file of its own: Windows locks no folders.
-    const HANDLE handle =
-        CreateFileW(wide(folder + "\\.lock").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        fault = "cannot use the folder " + printableQuoted(folder) + ": " + reason(GetLastError());
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
-    for (;;) {
-        OVERLAPPED where{};
-        where.Offset = static_cast<DWORD>(slot(file));
-        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) break;
-        const DWORD why = GetLastError();
-        if (why == ERROR_LOCK_VIOLATION && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        CloseHandle(handle);
-        fault = why == ERROR_LOCK_VIOLATION ? printableQuoted(folder) + " stays locked by another program"
-                                            : "cannot lock " + printableQuoted(folder) + ": " + reason(why);
-        return false;
-    }
-    held[slot(file)].lockFile = handle;
-    return true;
-}
-
-void UnlockSavedFile(SavedFile file)
-{
-    Held& lock = held[slot(file)];
-    if (lock.lockFile != INVALID_HANDLE_VALUE) {
-        OVERLAPPED where{};
-        where.Offset = static_cast<DWORD>(slot(file));
-        UnlockFileEx(lock.lockFile, 0, 1, 0, &where);
-        CloseHandle(lock.lockFile);
-    }
-    lock = Held{};
-}
-
-bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
-{
-    const Held& lock = held[slot(file)];
-    const std::string path = SavedFilePath(file, fault);
-    if (lock.lockFile == INVALID_HANDLE_VALUE || path.empty()) {
-        if (fault.empty()) fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
-        return false;
-    }
-    // Where the new file goes: in place of the file, or of a link's target.
-    std::string target = path;
-    const bool link = isLink(path);
-    if (link) {
-        target = lock.asideTarget.empty() ? regularTarget(path, fault) : lock.asideTarget;
-        if (target.empty()) return false;
-    }
-    // The attributes the player gave the file it replaces.
-    DWORD kept = lock.asideAttributes;
+    DWORD kept = keep ? fallback : 0;
     const DWORD old = attributesOf(target);
-    if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0) kept = old & KEPT_ATTRIBUTES;
+    if (keep && old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY) == 0) kept = old & KEPT_ATTRIBUTES;
 
     std::wstring temporary;
-    const HANDLE handle = makeTemporary(folderPart(target), namePart(target), !link, temporary);
+    const HANDLE handle = makeTemporary(folderPart(target), namePart(target), ownFolder, temporary);
     bool written = handle != INVALID_HANDLE_VALUE && writeAll(handle, text) && FlushFileBuffers(handle);
     DWORD why = GetLastError();
     if (written && kept != 0) {
@@ -392,6 +379,67 @@ bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
     return true;
 }
 
+// The replays, beside the records; their folder has a lock file of its own.
+std::string replayFolder(std::string& fault)
+{
+    const std::string folder = folderOf(fault);
+    return folder.empty() ? "" : folder + "\\replays";
+}
+
+HANDLE replayLock = INVALID_HANDLE_VALUE;
+
+}  // namespace
+
+std::string SavedFilePath(SavedFile file, std::string& fault)
+{
+    const std::string folder = folderOf(fault);
+    return folder.empty() ? "" : folder + "\\" + fileName(file);
+}
+
+SavedText ReadSavedFile(SavedFile file)
+{
+    SavedText result;
+    const std::string path = SavedFilePath(file, result.fault);
+    if (path.empty()) {
+        result.state = SavedState::Unavailable;
+        return result;
+    }
+    return readWhole(path, SAVED_FILE_LIMIT);
+}
+
+bool LockSavedFile(SavedFile file, std::string& fault)
+{
+    UnlockSavedFile(file);
+    const std::string folder = folderOf(fault);
+    return !folder.empty() && lockFolder(folder, static_cast<DWORD>(slot(file)), held[slot(file)].lockFile, fault);
+}
+
+void UnlockSavedFile(SavedFile file)
+{
+    Held& lock = held[slot(file)];
+    unlockFolder(lock.lockFile, static_cast<DWORD>(slot(file)));
+    lock = Held{};
+}
+
+bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
+{
+    const Held& lock = held[slot(file)];
+    const std::string path = SavedFilePath(file, fault);
+    if (lock.lockFile == INVALID_HANDLE_VALUE || path.empty()) {
+        if (fault.empty()) fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
+        return false;
+    }
+    // Where the new file goes: in place of the file, or of a link's target.
+    std::string target = path;
+    const bool link = isLink(path);
+    if (link) {
+        target = lock.asideTarget.empty() ? regularTarget(path, fault) : lock.asideTarget;
+        if (target.empty()) return false;
+    }
+    // The attributes the player gave the file it replaces.
+    return replaceWhole(target, text, !link, true, lock.asideAttributes, fault);
+}
+
 std::string SetSavedFileAside(SavedFile file, std::string& fault)
 {
     Held& lock = held[slot(file)];
@@ -427,4 +475,66 @@ std::string SetSavedFileAside(SavedFile file, std::string& fault)
     }
     fault = "nine damaged copies are kept already";
     return "";
+}
+
+std::string ReplayFolderPath(std::string& fault)
+{
+    return replayFolder(fault);
+}
+
+bool LockReplayFolder(std::string& fault)
+{
+    UnlockReplayFolder();
+    const std::string folder = replayFolder(fault);
+    return !folder.empty() && lockFolder(folder, 0, replayLock, fault);
+}
+
+void UnlockReplayFolder()
+{
+    unlockFolder(replayLock, 0);
+}
+
+std::vector<std::string> ReplayFileNames()
+{
+    std::vector<std::string> names;
+    std::string fault;
+    const std::string folder = replayFolder(fault);
+    if (folder.empty()) return names;
+    WIN32_FIND_DATAW found;
+    // Every name, filtered here: a pattern would match the short 8.3 names too.
+    const HANDLE listing =
+        FindFirstFileExW(wide(folder + "\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (listing == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = utf8FromWide(found.cFileName);
+        if (name.size() > REPLAY_SUFFIX.size() && name[0] != '.' &&
+            name.compare(name.size() - REPLAY_SUFFIX.size(), REPLAY_SUFFIX.size(), REPLAY_SUFFIX) == 0)
+            names.push_back(name);
+    } while (FindNextFileW(listing, &found));
+    FindClose(listing);
+    return names;
+}
+
+bool WriteReplayFile(const std::string& name, const std::string& bytes, std::string& fault)
+{
+    const std::string path = replayFolder(fault) + "\\" + name;
+    if (replayLock == INVALID_HANDLE_VALUE) {
+        fault = "cannot write " + printableQuoted(path) + ": its folder is not locked";
+        return false;
+    }
+    return replaceWhole(path, bytes, true, false, 0, fault);
+}
+
+bool RemoveReplayFile(const std::string& name, std::string& fault)
+{
+    const std::string path = replayFolder(fault) + "\\" + name;
+    if (replayLock != INVALID_HANDLE_VALUE && DeleteFileW(wide(path).c_str())) return true;
+    fault = "cannot remove " + printableQuoted(path) + ": " +
+            (replayLock == INVALID_HANDLE_VALUE ? std::string("its folder is not locked") : reason(GetLastError()));
+    return false;
+}
+
+SavedText ReadWholeFile(const std::string& path, std::size_t limit)
+{
+    return readWhole(path, limit);
 }

@@ -25,3 +25,11 @@ void showFatalMessage(const std::string& message)
 {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Varnocle", message.c_str(), nullptr);
 }
+
+// Windows hands back a swapped buffer at once: nothing to ask, nothing to wait for.
+void askDisplayForNextFrame() {}
+
+bool displayTakesFrame()
+{
+    return true;
+}

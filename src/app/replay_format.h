@@ -1,0 +1,44 @@
+// A replay's file, read the same on every system:
+//
+//   "Varnocle replay\n"                       16 bytes
+//   format                                    u16 (REPLAY_FORMAT)
+//   header length                             u16: the bytes of the fields below, up to the checksum
+//   game version                              u8 length, then its characters
+//   start time, highest level, longest rally  i64 each (the time in seconds since 1970, UTC)
+//   seed                                      i32
+//   frames played                             u32
+//   ended                                     u8: 1 when the game ended at the frame after them
+//   snapshot interval                         u32 frames
+//   digest of the final state                 u64 (addToStateDigest)
+//   streams                                   u8 (TAPE_STREAMS)
+//   unpacked length, packed length            u32 each
+//   CRC-32 of every byte before it            u32
+//   the tape                                  zlib: per stream, its length then its bytes
+//   CRC-32 of every byte before it            u32
+//
+// Numbers are little-endian. The streams are those of app/replay_tape.h.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "app/replay_tape.h"
+
+inline constexpr int REPLAY_FORMAT = 1;
+// The oldest format this game still plays.
+inline constexpr int OLDEST_REPLAY_FORMAT = 1;
+// Larger files are no replay of ours: an hour of play takes some 100 KiB.
+inline constexpr std::size_t REPLAY_FILE_LIMIT = 64u << 20;
+
+// The whole file. Packing takes a few milliseconds an hour of play: for the
+// writer thread, not the frame loop.
+std::string replayFileBytes(const Replay& replay);
+
+// The file's bytes back as a replay. On failure, false, and fault says what
+// is wrong as a clause ("it is cut short"); a replay that reads is whole and
+// checked, so it never plays wrongly.
+bool readReplayBytes(const std::string& bytes, Replay& replay, std::string& fault);
+
+// Only as far as the header: what --replays shows, without unpacking the tape.
+// The checksum is checked all the same.
+bool readReplayHeader(const std::string& bytes, Replay& replay, std::string& fault);

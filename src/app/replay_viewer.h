@@ -1,0 +1,28 @@
+// varnocle --replay FILE [--check]: plays a replay back through the game's own
+// frames, and says on stdout whether every frame went as recorded: "replay
+// matched: N frames", or where the game first went another way ("replay
+// differed at frame F: ballX is ... here and ... in the recording").
+#pragma once
+
+#include <string>
+
+// In the window at real speed, with the sound. P pauses the viewer (not the
+// game, whose pauses are on the tape), the right arrow or the right button
+// plays four times faster while held, Escape or closing the window stops.
+// The player's pointer, keys and controller do not reach the game; the
+// pointer stays free. Returns the exit status: 0 when every frame played went
+// as recorded, 1 when one did not or the file cannot be played.
+int watchReplay(const std::string& path);
+
+// One step of the viewer, once the replay's playback has started and the game
+// is up: the viewer's own keys, then a frame played (four while fast), or the
+// still picture shown again while paused. False once the tape is played out or
+// the viewer stopped it.
+bool watchReplayStep();
+bool replayStoppedByViewer();
+
+// With no window shown and no sound, as fast as the machine goes; without a
+// display where the system offers an OpenGL context without one. Every frame
+// is still drawn, through a one-pixel scissor box, so that the drawing's
+// random draws and clock reads are the recording's. Returns as watchReplay.
+int checkReplay(const std::string& path);
