@@ -9,9 +9,12 @@
 #   - the real varnocle.exe: its window titled Varnocle, P, M, F11, Escape, the
 #     close box and Alt+F4, the session's end, its files in the prefix's
 #     AppData\Roaming\Varnocle, a damaged settings file moved aside, and an old
-#     OpenGL said in one line, in a message box, and status 1.
+#     OpenGL said in one line, in a message box, and status 1;
+#   - its replay checked by the Linux game, and the stored Linux replay checked
+#     by varnocle.exe.
 # The Wine server and the X server end with the test.
-# Usage: windows.sh WINDOWS-BUILD HOST-BUILD
+# Usage: windows.sh WINDOWS-BUILD HOST-BUILD (a native build with the game and
+# its asset tool)
 set -uo pipefail
 build=$(cd "$1" && pwd)
 host=$(cd "$2" && pwd)
@@ -197,6 +200,29 @@ fi
 
 out=$(cd "$work" && "$wine" "$build/varnocle.exe" --records 2>&1 | tr -d '\r')
 grep -q "^  highest level reached  1$" <<<"$out" || fail "--records said: $out"
+
+# The replays, both ways: the game just played under Wine, kept in the
+# prefix's AppData and listed there, plays the same game on Linux; the stored
+# game recorded on Linux plays the same game under Wine (in a hidden window:
+# Windows has no OpenGL without one).
+shopt -s nullglob
+kept=("$appdata"/Varnocle/replays/*.replay)
+shopt -u nullglob
+if [ ${#kept[@]} = 1 ]; then
+    name=$(basename "${kept[0]}")
+    listing=$(cd "$work" && "$wine" "$build/varnocle.exe" --replays 2>&1 | tr -d '\r')
+    frames=$(awk -v name="'$name'" '$6 == name { print $3 }' <<<"$listing")
+    [[ "$name" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\.replay$ ]] && [ -n "$frames" ] ||
+        fail "--replays said: $listing"
+    out=$(env HOME="$work/linux-home" XDG_CONFIG_HOME="$work/linux-home" XDG_STATE_HOME="$work/linux-home" \
+        "$host/varnocle" --replay "${kept[0]}" --check 2>&1)
+    [ "$out" = "replay matched: $frames frames" ] || fail "the game played under Wine, checked on Linux: $out"
+else
+    fail "the game left ${#kept[@]} replays: ${kept[*]}"
+fi
+cp "$here/data/scripted.replay" "$work/"
+out=$(cd "$work" && "$wine" "$build/varnocle.exe" --replay scripted.replay --check 2>&1 | tr -d '\r')
+[ "$out" = "replay matched: 1500 frames" ] || fail "the stored game checked under Wine: $out"
 
 # The close box (Wine draws the frame where no window manager does), Alt+F4,
 # and the end of the session, each as a close request.

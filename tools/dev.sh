@@ -71,7 +71,7 @@ build_windows() {
     local after=("$@")  # a command prefix, e.g. nice, for a build beside others
     "${after[@]}" tools/windows/build_deps.sh build-windows/deps
     configure build-windows/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
-    "${after[@]}" cmake --build build-windows/host -j "$(nproc)" --target varnocle-fontgen varnocle-icon varnocle-assets
+    "${after[@]}" cmake --build build-windows/host -j "$(nproc)" --target varnocle-fontgen varnocle-icon varnocle-assets varnocle
     cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/windows/toolchain.cmake \
         -DVARNOCLE_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/build-windows/host" \
         -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null

@@ -1,11 +1,13 @@
 // The player's files on Windows: in %APPDATA%\Varnocle, under a profile folder
 // whose name is not ASCII; written whole; a damaged file moved aside; a
 // read-only file replaced and kept read-only; games saving at once merged
-// through the lock; a write that fails said once, the old file left whole.
+// through the lock; a write that fails said once, the old file left whole; the
+// replays in their own folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/kept_files.h"
+#include "platform/local_time.h"
 #include "platform/saved_files.h"
 #include "platform/stderr_capture.h"
 #include "platform/win32/wide_text.h"
@@ -203,4 +206,54 @@ TEST_F(SavedFilesWindows, AFailedWriteIsSaidOnceAndTheOldFileStaysWhole)
     EXPECT_EQ(said.rfind("varnocle: ", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
     EXPECT_EQ(slurp(records), before);
+}
+
+// The replays: in replays\ beside the records, written whole under their
+// folder's lock (refused without it), listed by their suffix alone, read whole
+// up to a limit, removed.
+TEST_F(SavedFilesWindows, ReplaysAreKeptListedReadAndRemovedInTheirFolder)
+{
+    std::string fault;
+    EXPECT_EQ(fs::path(wideFromUtf8(ReplayFolderPath(fault))), appData / L"Varnocle" / L"replays");
+    EXPECT_FALSE(WriteReplayFile("early.replay", "bytes", fault));
+    EXPECT_NE(fault.find("not locked"), std::string::npos) << fault;
+
+    ASSERT_TRUE(LockReplayFolder(fault)) << fault;
+    const std::string tape(100000, '\x7f');
+    ASSERT_TRUE(WriteReplayFile("2026-01-02_03-04-05.replay", "old", fault)) << fault;
+    ASSERT_TRUE(WriteReplayFile("2026-01-02_03-04-05.replay", tape, fault)) << fault;
+    ASSERT_TRUE(WriteReplayFile("\u00e9t\u00e9.replay", "summer", fault)) << fault;
+    plant(appData / L"Varnocle" / L"replays" / L"notes.txt", "not a replay");
+    std::vector<std::string> names = ReplayFileNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"2026-01-02_03-04-05.replay", "\u00e9t\u00e9.replay"}));
+
+    const std::string path = ReplayFolderPath(fault) + "\\2026-01-02_03-04-05.replay";
+    const SavedText whole = ReadWholeFile(path, tape.size());
+    EXPECT_EQ(whole.state, SavedState::Read);
+    EXPECT_EQ(whole.text, tape);
+    const SavedText cut = ReadWholeFile(path, tape.size() - 1);
+    EXPECT_EQ(cut.state, SavedState::Damaged);
+    EXPECT_EQ(cut.fault, "larger than 97 KiB");
+    EXPECT_EQ(ReadWholeFile(path + ".gone", tape.size()).state, SavedState::Missing);
+
+    ASSERT_TRUE(RemoveReplayFile("\u00e9t\u00e9.replay", fault)) << fault;
+    EXPECT_FALSE(RemoveReplayFile("\u00e9t\u00e9.replay", fault));
+    EXPECT_NE(fault.find("\u00e9t\u00e9.replay"), std::string::npos) << fault;
+    UnlockReplayFolder();
+    EXPECT_EQ(ReplayFileNames(), (std::vector<std::string>{"2026-01-02_03-04-05.replay"}));
+}
+
+// The replays are named by the local time: no colon, which Windows refuses in
+// a name, and dates past 2038 too.
+TEST(LocalTimeWindows, DatesAreReadableAndReachPast2038)
+{
+    for (const std::int64_t seconds : {std::int64_t{0}, std::int64_t{1800000000}, std::int64_t{4102488000}}) {
+        const std::string text = LocalDateTime(seconds);
+        ASSERT_EQ(text.size(), 19u) << text;
+        EXPECT_EQ(text[4], '-');
+        EXPECT_EQ(text[10], ' ');
+        EXPECT_EQ(text[13], ':');
+    }
+    EXPECT_EQ(LocalDateTime(4102488000).substr(0, 10), "2100-01-01");
 }
