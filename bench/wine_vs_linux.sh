@@ -30,13 +30,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/support/e2e.sh"
 replay=$here/../tests/data/scripted.replay
 
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-export WINESERVER=${WINESERVER:-$(command -v wineserver || echo /usr/lib/wine/wineserver64)}
+source "$here/../tests/support/wine.sh"
 work=$(mktemp -d)
 cleanup() {
     [ -n "${game_pid:-}" ] && kill -9 "$game_pid" 2>/dev/null
-    "$WINESERVER" -k 2>/dev/null
-    "$WINESERVER" -w 2>/dev/null
+    stop_wine
     kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
@@ -45,12 +43,8 @@ trap cleanup EXIT
 start_xvfb 1280x1024x24 || { echo "no Xvfb" >&2; exit 1; }
 export DISPLAY=$xvfb_display LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/home/state
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 mkdir -p "$HOME"
-"$wine" wineboot --init >/dev/null 2>&1 || { echo "the Wine prefix cannot be made" >&2; exit 1; }
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-"$WINESERVER" -w
-"$WINESERVER" -p
+make_wine_prefix "$work/prefix" >/dev/null || { echo "the Wine prefix cannot be made" >&2; exit 1; }
 cp "$replay" "$work/scripted.replay"
 
 now() { date +%s.%N; }

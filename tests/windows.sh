@@ -21,16 +21,14 @@ host=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/e2e.sh"
 
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-export WINESERVER=${WINESERVER:-$(command -v wineserver || echo /usr/lib/wine/wineserver64)}
+source "$here/support/wine.sh"
 [ -x "$wine" ] || { echo "FAIL: Wine is not installed (tools/dev.sh deps windows)"; exit 1; }
 objdump=x86_64-w64-mingw32-objdump
 
 work=$(mktemp -d)
 cleanup() {
     [ -n "${game_pid:-}" ] && kill -9 "$game_pid" 2>/dev/null
-    "$WINESERVER" -k 2>/dev/null
-    "$WINESERVER" -w 2>/dev/null
+    stop_wine
     kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
@@ -38,23 +36,7 @@ trap cleanup EXIT
 
 start_xvfb 1280x1024x24 || { echo "FAIL: no Xvfb"; exit 1; }
 export DISPLAY=$xvfb_display
-# No Mono and no Gecko (their installers would ask), no debugging output, and
-# a program that crashes ends instead of waiting on Wine's crash dialog.
-export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine keeps Windows file names in the Unix locale's character set: without a
-# UTF-8 locale (a bare root has none set) a name that is not ASCII cannot be
-# made, where Windows itself makes any.
-export LC_ALL=C.UTF-8
-started=$SECONDS
-"$wine" wineboot --init >/dev/null 2>&1 || { echo "FAIL: the Wine prefix cannot be made"; exit 1; }
-"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-# No window manager runs here: Wine then draws each window's frame, title bar
-# and close box itself, as Windows does.
-"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-"$WINESERVER" -w
-echo "Wine prefix made in $((SECONDS - started)) s"
-# The server stays up from here on, so that each program starts at once.
-"$WINESERVER" -p
+make_wine_prefix "$work/prefix" || { echo "FAIL: the Wine prefix cannot be made"; exit 1; }
 appdata=$(echo "$WINEPREFIX"/drive_c/users/*/AppData/Roaming)
 [ -d "$appdata" ] || fail "no AppData\\Roaming in the prefix"
 
