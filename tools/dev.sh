@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds, plays and tests Varnocle on Debian.
 #   tools/dev.sh play    install what playing needs, build the game alone, start it
-#   tools/dev.sh test    install everything, build (Release and sanitizer), run every test
-#   tools/dev.sh deps [play] | build [DIR] [cmake args...]
+#   tools/dev.sh test    install everything, build (Release, sanitizer, Windows), run every test
+#   tools/dev.sh windows cross-build the game for Windows and make its zip in build-windows/
+#   tools/dev.sh deps [play|windows] | build [DIR] [cmake args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,12 @@ TEST_BUILD_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxkbcommon-dev
 # managers, a compositor and the tools that drive them.
 TEST_RUN_PACKAGES=(xvfb xauth xdotool dpkg-dev file desktop-file-utils strace sway grim x11-utils
                    x11-xserver-utils openbox xwayland dbus-daemon)
+# What cross-building for Windows takes on top of what playing takes (the
+# build-time tools run here), and Wine for its tests. SDL, libepoxy and libpng
+# are built for Windows from Debian's source packages (tools/windows/build_deps.sh);
+# GoogleTest's source comes with libgtest-dev.
+WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev meson ninja-build icoutils libgtest-dev)
+WINDOWS_RUN_PACKAGES=(wine64)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
@@ -27,9 +34,11 @@ deps() {
     local wanted=() missing=()
     case "${1:-}" in
         play) wanted=("${PLAY_PACKAGES[@]}") ;;
-        build) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}") ;;
-        run) wanted=("${TEST_RUN_PACKAGES[@]}") ;;
-        *) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${TEST_RUN_PACKAGES[@]}") ;;
+        build) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}") ;;
+        run) wanted=("${TEST_RUN_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}") ;;
+        windows) wanted=("${PLAY_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}") ;;
+        *) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${TEST_RUN_PACKAGES[@]}"
+                   "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}") ;;
     esac
     for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -53,6 +62,28 @@ build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
+# The game and its asset tool for 64-bit Windows in build-windows/, with the
+# libraries built once for Windows (kept in build-windows/deps) and the
+# build-time tools built natively (build-windows/host); with the Windows test
+# program when $1 is ON.
+build_windows() {
+    local tests=$1; shift
+    local after=("$@")  # a command prefix, e.g. nice, for a build beside others
+    "${after[@]}" tools/windows/build_deps.sh build-windows/deps
+    configure build-windows/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
+    "${after[@]}" cmake --build build-windows/host -j "$(nproc)" --target varnocle-fontgen varnocle-icon varnocle-assets varnocle
+    cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/windows/toolchain.cmake \
+        -DVARNOCLE_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/build-windows/host" \
+        -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null
+    "${after[@]}" cmake --build build-windows -j "$(nproc)"
+}
+
+windows() {
+    build_windows OFF
+    (cd build-windows && cpack -G ZIP >/dev/null)
+    echo "dev.sh: made $(ls build-windows/varnocle-*-windows-x86_64.zip)"
+}
+
 play() {
     # The game alone: no tests, no benchmarks, no tools.
     configure build -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
@@ -69,7 +100,19 @@ run_tests() {
     # the rest and run the other sanitizer tests and the Release suite beside it.
     # Every test that draws starts an X server of its own (Xvfb), so no display
     # is needed and the tests can run side by side.
-    local soak_log=build-sanitize/soak.log rest_log=build-sanitize/ctest.log
+    local soak_log=build-sanitize/soak.log rest_log=build-sanitize/ctest.log windows_log=build-windows/ctest.log
+    # The Windows build from the start, beside the Linux ones: its libraries
+    # take minutes to build and need nothing of the Linux builds. Its tests run
+    # under Wine, which installs with the other test packages.
+    mkdir -p build-windows
+    (
+        build_windows ON nice -n 10 || exit 1
+        if [ -n "${install_done:-}" ]; then
+            while [ ! -e "$install_done" ]; do sleep 1; done
+        fi
+        nice -n 10 ctest --test-dir build-windows --output-on-failure
+    ) >"$windows_log" 2>&1 &
+    local windows=$!
     cmake --build build-sanitize -j "$(nproc)" --target varnocle_soak_test
     # What the tests run (X servers, window managers) has been installing
     # meanwhile; they need it from here on.
@@ -94,6 +137,9 @@ run_tests() {
     wait "$soak" || status=1
     echo "== Sanitizer build's soak"
     cat "$soak_log"
+    wait "$windows" || status=1
+    echo "== Windows build (cross-built, tested under Wine)"
+    cat "$windows_log"
     grep -h '^[0-9]*: soak:\|^soak:' build/Testing/Temporary/LastTest.log "$soak_log" | sed 's/^[0-9]*: //' || true
     return $status
 }
@@ -102,12 +148,19 @@ case "${1:-}" in
     deps) shift; deps "$@" ;;
     build) shift; deps; build "$@" ;;
     play) deps play; play ;;
+    windows) deps windows; windows ;;
     test)
         # Building needs only the compilers and the libraries: what the tests
         # run installs beside the first builds.
         deps build
         install_log=$(mktemp)
-        deps run >"$install_log" 2>&1 &
+        install_done=$install_log.done
+        (
+            deps run >"$install_log" 2>&1
+            installed=$?
+            touch "$install_done"
+            exit $installed
+        ) &
         installing=$!
         run_tests ;;
     *) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;

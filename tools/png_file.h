@@ -13,6 +13,9 @@
 bool encodePng(const std::uint8_t* pixels, int width, int height, int channels, int rowBytes,
                std::vector<std::uint8_t>& png, std::string& why);
 
+// The two below are POSIX's (posix/png_file.cpp): the icon renderer, which
+// runs where the game is built, and the asset tool's output set there.
+
 // encodePng into a hidden temporary file beside path, renamed into place only
 // when complete, so that a failed run never leaves a truncated file under the
 // real name. Returns false, with the system's reason in why, on failure.

@@ -10,6 +10,7 @@
 #include "app/replay_tape.h"
 #include "app/replay_viewer.h"
 #include "app/startup.h"
+#include "platform/process.h"
 #include "platform/quit_signals.h"
 #include "platform/quoted.h"
 #include "platform/sound.h"
@@ -62,6 +63,7 @@ const char usage[] =
 
 int main(int argc, char** argv)
 {
+    StartProcess();
     const auto argumentIs = [&](int index, const char* option) {
         return argc > index && std::strcmp(argv[index], option) == 0;
     };

@@ -165,8 +165,9 @@ bool readReplay(const std::string& bytes, Replay& replay, std::string& fault, bo
 
     std::string unpacked(unpackedLength, '\0');
     uLongf length = unpackedLength;
-    const int unpacking = uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &length,
-                                     reinterpret_cast<const Bytef*>(bytes.data() + tapeStart), packedLength);
+    const int unpacking =
+        uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &length,
+                   reinterpret_cast<const Bytef*>(bytes.data() + tapeStart), static_cast<uLong>(packedLength));
     if (unpacking != Z_OK || length != unpackedLength) {
         fault = "it is damaged (its tape cannot be unpacked)";
         return false;

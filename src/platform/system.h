@@ -24,6 +24,10 @@ void watchDisplay(SDL_Window* window);
 // Ends the game with its line when the connection to the display has failed.
 void checkDisplayConnection();
 
+// Shows the message of a failure that ends the game (stderr has had its line)
+// where a player without a console sees it.
+void showFatalMessage(const std::string& message);
+
 // Asks the display to say when it has shown the frame about to be presented
 // and would take another (a Wayland compositor's frame callback); nothing
 // where it need not be asked.

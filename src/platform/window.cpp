@@ -37,6 +37,13 @@ std::string contextNoise;
 // for another: the player set DISPLAY and should learn why it was not used.
 std::string fallbackNote;
 
+// Video drivers that open no window anyone can see. A game running there
+// would run invisibly for ever.
+bool showsNoWindow(const char* driver)
+{
+    return driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
 // The title the window shows: the game's, and whether its sound is muted, the
 // one place that says so without touching the picture.
 std::string windowTitle()
@@ -59,8 +66,10 @@ void FatalError(const char* format, ...)
     std::vsnprintf(message.data(), message.size() + 1, format, args);
     va_end(args);
     // What libraries and the environment put in the message stays on its one line.
-    std::fprintf(stderr, "varnocle: %s\n", printableLine(message + fallbackNote).c_str());
+    message = printableLine(message + fallbackNote);
+    std::fprintf(stderr, "varnocle: %s\n", message.c_str());
     std::fflush(stderr);
+    showFatalMessage(message);
     std::exit(1);
 }
 
@@ -98,6 +107,11 @@ void openWindow(int width, int height, int flags, bool shown)
     if (window != nullptr || offscreen) FatalError("the game window is already open");
 
     startVideo();
+    if (const char* driver = SDL_GetCurrentVideoDriver(); showsNoWindow(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        FatalError("the video driver %s that SDL_VIDEODRIVER asks for shows no window",
+                   printableQuoted(driver ? driver : "?").c_str());
+    }
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);

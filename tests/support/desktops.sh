@@ -57,6 +57,18 @@ make_runtime_dir() {
     export XDG_RUNTIME_DIR=$desktop_dir
 }
 
+# Runs a program of the desktop in the background on a session bus of its own,
+# and remembers both. dbus-run-session would not do: killed, it leaves its bus
+# daemon running for ever.
+start_on_own_bus() {
+    local bus
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$desktop_dir/bus") ||
+        { echo "desktops: dbus-daemon does not start" >&2; return 1; }
+    desktop_pids+=("$(sed -n 2p <<<"$bus")")
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus") "$@" >"$desktop_dir/log" 2>&1 &
+    desktop_pids+=($!)
+}
+
 start_x11_manager() {
     local geometry=$1
     shift
@@ -65,8 +77,7 @@ start_x11_manager() {
     export DISPLAY=$xvfb_display
     [ $# -eq 0 ] && return 0
     make_runtime_dir
-    dbus-run-session -- "$@" >"$desktop_dir/log" 2>&1 &
-    desktop_pids+=($!)
+    start_on_own_bus "$@" || return 1
     wait_for_window_manager
 }
 
@@ -74,14 +85,9 @@ start_mutter_xwayland() {
     local geometry=$1 name x11
     make_runtime_dir
     name=wl-desktop-$$-$RANDOM
-    dbus-run-session -- mutter --headless --wayland --virtual-monitor "$geometry" --wayland-display="$name" \
-        >"$desktop_dir/log" 2>&1 &
-    desktop_pids+=($!)
+    start_on_own_bus mutter --headless --wayland --virtual-monitor "$geometry" --wayland-display="$name" || return 1
     x11=$(wait_for_log "$desktop_dir/log" 'Using public X11 display :[0-9]+') ||
         { echo "desktops: mutter started no Xwayland: $(tail -3 "$desktop_dir/log")" >&2; return 1; }
-    # mutter outlives the session bus that started it: remember its own pid.
-    local pid
-    pid=$(pgrep -n -f -- "--wayland-display=$name") && desktop_pids+=("$pid")
     export DISPLAY=${x11##* } WAYLAND_DISPLAY=$name
     export XAUTHORITY
     XAUTHORITY=$(ls "$desktop_dir"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)

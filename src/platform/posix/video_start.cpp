@@ -15,13 +15,6 @@
 
 namespace {
 
-// Video drivers that open no window anyone can see. A game running there
-// would run invisibly for ever.
-bool showsNoWindow(const char* driver)
-{
-    return driver == nullptr || strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0;
-}
-
 bool isSet(const char* value)
 {
     return value != nullptr && value[0] != '\0';
@@ -88,11 +81,7 @@ void startVideo()
     CloseX11Probe();
     if (started) {
         if (!said.empty()) std::fputs(said.c_str(), stderr);
-        const char* current = SDL_GetCurrentVideoDriver();
-        if (!showsNoWindow(current)) return;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        FatalError("the video driver %s that SDL_VIDEODRIVER asks for shows no window",
-                   printableQuoted(current ? current : "?").c_str());
+        return;
     }
     std::string reason = FirstLine(said);
     if (reason.empty()) reason = SDL_GetError();
@@ -115,6 +104,12 @@ void watchDisplay(SDL_Window* window)
 void checkDisplayConnection()
 {
     CheckWaylandConnection();
+}
+
+void showFatalMessage(const std::string&)
+{
+    // Nothing more: a game started from a terminal says it there, and one
+    // started from a desktop entry has its stderr in the session's log.
 }
 
 void askDisplayForNextFrame()

@@ -1,0 +1,6 @@
+#include "platform/process.h"
+
+void StartProcess()
+{
+    // A Unix program has its terminal and a millisecond clock as it starts.
+}

@@ -1,0 +1,8 @@
+// On Windows the tests draw on the desktop they were started on (under Wine,
+// on the X server that the Windows tests start for themselves): there is no
+// screen of the tests' own to make.
+#include "support/gl_test.h"
+
+void useTestScreen(int, int) {}
+
+void startTestDisplay() {}
