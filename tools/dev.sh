@@ -64,22 +64,25 @@ build() {
 
 # The game and its asset tool for 64-bit Windows in build-windows/, with the
 # libraries built once for Windows (kept in build-windows/deps) and the
-# build-time tools built natively (build-windows/host); with the Windows test
-# program when $1 is ON.
+# build-time tools (and the Linux game, which the Windows tests compare with)
+# taken from the native build in $2; with the Windows test program when $1 is
+# ON.
 build_windows() {
-    local tests=$1; shift
+    local tests=$1 host=$2; shift 2
     local after=("$@")  # a command prefix, e.g. nice, for a build beside others
     "${after[@]}" tools/windows/build_deps.sh build-windows/deps
-    configure build-windows/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
-    "${after[@]}" cmake --build build-windows/host -j "$(nproc)" --target varnocle-fontgen varnocle-icon varnocle-assets varnocle
+    # The native build may be building beside this one: one make at a time in it.
+    flock "$host/.building" "${after[@]}" cmake --build "$host" -j "$(nproc)" \
+        --target varnocle-fontgen varnocle-icon varnocle-assets varnocle
     cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/windows/toolchain.cmake \
-        -DVARNOCLE_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/build-windows/host" \
+        -DVARNOCLE_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/$host" \
         -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null
     "${after[@]}" cmake --build build-windows -j "$(nproc)"
 }
 
 windows() {
-    build_windows OFF
+    configure build-windows/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
+    build_windows OFF build-windows/host
     (cd build-windows && cpack -G ZIP >/dev/null)
     echo "dev.sh: made $(ls build-windows/varnocle-*-windows-x86_64.zip)"
 }
@@ -106,7 +109,7 @@ run_tests() {
     # under Wine, which installs with the other test packages.
     mkdir -p build-windows
     (
-        build_windows ON nice -n 10 || exit 1
+        build_windows ON build nice -n 10 || exit 1
         if [ -n "${install_done:-}" ]; then
             while [ ! -e "$install_done" ]; do sleep 1; done
         fi
@@ -129,7 +132,7 @@ run_tests() {
     "${after[@]}" cmake --build build-sanitize -j "$(nproc)" || status=1
     "${after[@]}" ctest --test-dir build-sanitize --output-on-failure -j 2 -E '^soak$' >"$rest_log" 2>&1 &
     local sanitize=$!
-    "${after[@]}" cmake --build build -j "$(nproc)" && echo "== Release build" &&
+    flock build/.building "${after[@]}" cmake --build build -j "$(nproc)" && echo "== Release build" &&
         "${after[@]}" ctest --test-dir build --output-on-failure -j 2 || status=1
     wait "$sanitize" || status=1
     echo "== Sanitizer build (address, undefined behaviour, leaks)"
