@@ -62,27 +62,34 @@ build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
-# The game and its asset tool for 64-bit Windows in build-windows/, with the
-# libraries built once for Windows (kept in build-windows/deps) and the
-# build-time tools (and the Linux game, which the Windows tests compare with)
-# taken from the native build in $2; with the Windows test program when $1 is
-# ON.
-build_windows() {
+# The game and its asset tool for 64-bit Windows in build-windows/, in three
+# steps: the libraries built once for Windows (kept in build-windows/deps); the
+# build-time tools built natively in the build named (with the Linux game and
+# asset tool, which the Windows tests hold the Windows ones against); and the
+# cross build, with the Windows test program when asked. A command prefix, e.g.
+# nice, may come last, for a build beside others.
+windows_libraries() {
+    "$@" tools/windows/build_deps.sh build-windows/deps
+}
+
+host_tools() {
+    local host=$1; shift
+    "$@" cmake --build "$host" -j "$(nproc)" --target varnocle-fontgen varnocle-icon varnocle-assets varnocle
+}
+
+cross_build() {
     local tests=$1 host=$2; shift 2
-    local after=("$@")  # a command prefix, e.g. nice, for a build beside others
-    "${after[@]}" tools/windows/build_deps.sh build-windows/deps
-    # The native build may be building beside this one: one make at a time in it.
-    flock "$host/.building" "${after[@]}" cmake --build "$host" -j "$(nproc)" \
-        --target varnocle-fontgen varnocle-icon varnocle-assets varnocle
     cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/windows/toolchain.cmake \
         -DVARNOCLE_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/$host" \
         -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null
-    "${after[@]}" cmake --build build-windows -j "$(nproc)"
+    "$@" cmake --build build-windows -j "$(nproc)"
 }
 
 windows() {
+    windows_libraries
     configure build-windows/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
-    build_windows OFF build-windows/host
+    host_tools build-windows/host
+    cross_build OFF build-windows/host
     (cd build-windows && cpack -G ZIP >/dev/null)
     echo "dev.sh: made $(ls build-windows/varnocle-*-windows-x86_64.zip)"
 }
@@ -107,9 +114,17 @@ run_tests() {
     # The Windows build from the start, beside the Linux ones: its libraries
     # take minutes to build and need nothing of the Linux builds. Its tests run
     # under Wine, which installs with the other test packages.
+    # Its build-time tools come from the Release build's folder, built there
+    # first (one make at a time in a folder): the Release build waits for them.
     mkdir -p build-windows
+    local host_ready=build/.host-tools-ready
+    rm -f "$host_ready"
     (
-        build_windows ON build nice -n 10 || exit 1
+        trap 'touch "$host_ready"' EXIT
+        windows_libraries nice -n 10 || exit 1
+        host_tools build nice -n 10 || exit 1
+        touch "$host_ready"
+        cross_build ON build nice -n 10 || exit 1
         if [ -n "${install_done:-}" ]; then
             while [ ! -e "$install_done" ]; do sleep 1; done
         fi
@@ -132,7 +147,8 @@ run_tests() {
     "${after[@]}" cmake --build build-sanitize -j "$(nproc)" || status=1
     "${after[@]}" ctest --test-dir build-sanitize --output-on-failure -j 2 -E '^soak$' >"$rest_log" 2>&1 &
     local sanitize=$!
-    flock build/.building "${after[@]}" cmake --build build -j "$(nproc)" && echo "== Release build" &&
+    while [ ! -e "$host_ready" ]; do sleep 1; done
+    "${after[@]}" cmake --build build -j "$(nproc)" && echo "== Release build" &&
         "${after[@]}" ctest --test-dir build --output-on-failure -j 2 || status=1
     wait "$sanitize" || status=1
     echo "== Sanitizer build (address, undefined behaviour, leaks)"
