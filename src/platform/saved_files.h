@@ -92,6 +92,10 @@ std::string SetSavedFileAside(SavedFile file, std::string& fault);
 // game's own files do not have.
 inline constexpr std::string_view REPLAY_SUFFIX = ".replay";
 
+// Whether a name in the folder is a replay's: it ends in REPLAY_SUFFIX and is
+// not hidden (a temporary file or the lock).
+bool IsReplayFileName(const std::string& name);
+
 // The folder's path, or empty with the reason in fault.
 std::string ReplayFolderPath(std::string& fault);
 

@@ -371,17 +371,6 @@ std::string SavedFilePath(SavedFile file, std::string& fault)
     return folder.empty() ? "" : folder + "/" + fileName(file);
 }
 
-SavedText ReadSavedFile(SavedFile file)
-{
-    SavedText result;
-    const std::string path = SavedFilePath(file, result.fault);
-    if (path.empty()) {
-        result.state = SavedState::Unavailable;
-        return result;
-    }
-    return readWhole(path, SAVED_FILE_LIMIT);
-}
-
 bool LockSavedFile(SavedFile file, std::string& fault)
 {
     UnlockSavedFile(file);
@@ -515,9 +504,7 @@ std::vector<std::string> ReplayFileNames()
     if (listing == nullptr) return names;
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.size() > REPLAY_SUFFIX.size() && name[0] != '.' &&
-            name.compare(name.size() - REPLAY_SUFFIX.size(), REPLAY_SUFFIX.size(), REPLAY_SUFFIX) == 0)
-            names.push_back(name);
+        if (IsReplayFileName(name)) names.push_back(name);
     }
     closedir(listing);
     return names;

@@ -396,17 +396,6 @@ std::string SavedFilePath(SavedFile file, std::string& fault)
     return folder.empty() ? "" : folder + "\\" + fileName(file);
 }
 
-SavedText ReadSavedFile(SavedFile file)
-{
-    SavedText result;
-    const std::string path = SavedFilePath(file, result.fault);
-    if (path.empty()) {
-        result.state = SavedState::Unavailable;
-        return result;
-    }
-    return readWhole(path, SAVED_FILE_LIMIT);
-}
-
 bool LockSavedFile(SavedFile file, std::string& fault)
 {
     UnlockSavedFile(file);
@@ -507,9 +496,7 @@ std::vector<std::string> ReplayFileNames()
     if (listing == INVALID_HANDLE_VALUE) return names;
     do {
         const std::string name = utf8FromWide(found.cFileName);
-        if (name.size() > REPLAY_SUFFIX.size() && name[0] != '.' &&
-            name.compare(name.size() - REPLAY_SUFFIX.size(), REPLAY_SUFFIX.size(), REPLAY_SUFFIX) == 0)
-            names.push_back(name);
+        if (IsReplayFileName(name)) names.push_back(name);
     } while (FindNextFileW(listing, &found));
     FindClose(listing);
     return names;
