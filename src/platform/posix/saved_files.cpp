@@ -15,7 +15,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/quoted.h"
+#include "core/quoted.h"
 
 namespace {
 
