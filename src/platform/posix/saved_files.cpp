@@ -122,7 +122,8 @@ char pathSeparator()
     return '/';
 }
 
-// Every missing folder on the way, private to the player as the XDG rules ask.
+// Every missing folder on the way, private to the player (as the XDG rules ask
+// on Linux, and right for a home folder anywhere).
 bool makeFolders(const std::string& path, std::string& at, SystemFault& why)
 {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
