@@ -296,7 +296,7 @@ Replaced replaceFile(const std::string& path, const std::string& bytes, bool own
 // is Linux's), a look first is as good under the lock.
 bool renameWithoutReplacing(const std::string& from, const std::string& to, SystemFault& why)
 {
-#ifdef RENAME_NOREPLACE
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
     bool renamed = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 #else
     bool renamed = false;
