@@ -7,14 +7,13 @@
 #include <cstring>
 
 #include "core/steering.h"
-#include "platform/desktop.h"
+#include "platform/system.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl_controllers.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
-#include "platform/system.h"
 #include "platform/window_placement.h"
 
 namespace {
@@ -186,7 +185,7 @@ void handleEvent(const SDL_Event& event)
     switch (event.type) {
     case SDL_QUIT:
         // SDL says a lost compositor the way it says a close request.
-        checkDisplayConnection();
+        CheckDisplayConnection();
         closeRequested = true;
         break;
     case SDL_WINDOWEVENT:
@@ -268,7 +267,7 @@ void forgetInputFocus()
 
 bool hasInputFocus(SDL_Window* window)
 {
-    if (focusAnswer < 0) focusAnswer = windowHasInputFocus(window) ? 1 : 0;
+    if (focusAnswer < 0) focusAnswer = WindowHasInputFocus(window) ? 1 : 0;
     return focusAnswer == 1;
 }
 
@@ -408,7 +407,7 @@ bool QuitRequestPending()
     SDL_Event events[16];
     if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
         // SDL says a lost compositor the way it says a close request.
-        checkDisplayConnection();
+        CheckDisplayConnection();
         return true;
     }
     const int count = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
