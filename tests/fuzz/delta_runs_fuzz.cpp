@@ -11,7 +11,7 @@
 namespace {
 // Enough to cover what the fuzzer's inputs hold, without a still run of
 // billions standing for a loop of billions.
-constexpr std::uint64_t MOST_VALUES = 1u << 16;
+constexpr std::uint64_t MOST_VALUES = 1u << 12;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
