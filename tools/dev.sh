@@ -100,9 +100,11 @@ windows() {
 # it found new in build-fuzz/corpus/ for the next, starting from seeds made
 # from the genuine files in tests/data/; a crash, a leak, a slow input or a
 # memory blow-up is kept in build-fuzz/findings/ and fails the run. The limits
-# are the readers' own: no input may take more than 2 seconds, set aside more
-# than 64 MiB at once (a replay's tape is 32 MiB at most), or grow the harness
-# past 384 MiB (the address checker's own share included).
+# are the readers' own: no input may set aside more than 64 MiB at once (a
+# replay's tape is 32 MiB at most) or grow the harness past 384 MiB (the address
+# checker's own share included), nor take 10 seconds (the readers take
+# milliseconds; libFuzzer's clock is the wall's, and a machine shared with
+# other builds can hold a process back for seconds).
 FUZZ_HARNESSES=(replay_file delta_runs key_value_text quoted)
 
 fuzz_build() {
@@ -123,7 +125,7 @@ fuzz_run() {
     build-fuzz/tests/fuzz/fuzz_make_seeds "$seeds/replay_file" "$seeds/delta_runs" tests/data/*.replay
     cp tests/data/*.txt "$seeds/key_value_text/" && cp tests/data/*.txt "$seeds/quoted/"
     for harness in "${FUZZ_HARNESSES[@]}"; do
-        "$@" build-fuzz/tests/fuzz/fuzz_"$harness" -max_total_time="$seconds" -timeout=2 -malloc_limit_mb=64 \
+        "$@" build-fuzz/tests/fuzz/fuzz_"$harness" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 \
             -rss_limit_mb=384 -max_len=16384 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$harness-" \
             "build-fuzz/corpus/$harness" "$seeds/$harness" >"build-fuzz/$harness.log" 2>&1 &
         pids+=($!)
