@@ -33,6 +33,7 @@ bool bestsChanged = false;  // since the last save
 std::int64_t unsavedGames = 0;
 std::int64_t unsavedPoints = 0;
 char line[96] = "";
+bool lineHidden = false;  // a replay's watch
 
 Seen seeNow()
 {
@@ -42,7 +43,7 @@ Seen seeNow()
 void updateLine()
 {
     line[0] = '\0';
-    if (shown.highestLevel > 0 || shown.longestRally > 0)
+    if (!lineHidden && (shown.highestLevel > 0 || shown.longestRally > 0))
         std::snprintf(line, sizeof line, "best level %lld - longest rally %lld",
                       static_cast<long long>(shown.highestLevel), static_cast<long long>(shown.longestRally));
 }
@@ -62,6 +63,7 @@ bool playerScored()
 
 void startRecordsWatch(const Records& kept)
 {
+    lineHidden = false;
     shown = kept;
     thisRun = Records{};
     previous = seeNow();
@@ -71,6 +73,13 @@ void startRecordsWatch(const Records& kept)
     unsavedGames = 0;
     unsavedPoints = 0;
     watching = true;
+    updateLine();
+}
+
+void startReplayRecordsWatch()
+{
+    startRecordsWatch(Records{});
+    lineHidden = true;
     updateLine();
 }
 

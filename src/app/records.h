@@ -12,6 +12,10 @@
 // Starts looking from the game's state now, with the records kept so far.
 void startRecordsWatch(const Records& kept);
 
+// The same for a replay played back: from no records, and with no line shown
+// (the replay's picture stays as it was), only to tell this run's bests.
+void startReplayRecordsWatch();
+
 // After each frame. True when the records are worth saving now: a new highest
 // level, a game lost, or the game just paused with news not yet saved.
 bool watchFrameForRecords();

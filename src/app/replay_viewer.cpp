@@ -5,9 +5,11 @@
 
 #include "app/kept_files.h"
 #include "app/main_loop.h"
+#include "app/records.h"
 #include "app/replay_files.h"
 #include "app/startup.h"
 #include "audio/sound_output.h"
+#include "core/quoted.h"
 #include "game/replay_tape.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
@@ -35,26 +37,55 @@ bool loadReplay(const std::string& path, Replay& replay)
     return false;
 }
 
+// Where the header's records (what --replays lists, and what keeps the record
+// run) differ from the play's: empty when they agree.
+std::string recordsDifference(const Replay& replay)
+{
+    const Records played = runBests();
+    std::string said;
+    auto compare = [&said](const char* what, std::int64_t inHeader, std::int64_t inPlay) {
+        if (inHeader == inPlay) return;
+        said += std::string(said.empty() ? "" : ", ") + what + " " + std::to_string(inPlay) + " here and " +
+                std::to_string(inHeader) + " in the header";
+    };
+    compare("highest level", replay.highestLevel, played.highestLevel);
+    compare("longest rally", replay.longestRally, played.longestRally);
+    compare("frames", replay.frames, playedFrames());
+    return said;
+}
+
 // The line the player reads at the end, and the exit status.
 int sayHowItWent(const Replay& replay, bool stoppedEarly)
 {
-    const std::string difference = stoppedEarly ? "" : tapeDifference();
-    if (stoppedEarly) {
-        std::printf("replay stopped after %u of %u frames, all of them as recorded\n", playedFrames(), replay.frames);
-    } else if (difference.empty()) {
-        std::printf("replay matched: %u frames\n", replay.frames);
-    } else {
-        std::string version;
-        if (replay.gameVersion != VARNOCLE_VERSION)
-            version = " (recorded by version " + replay.gameVersion + ", played by " VARNOCLE_VERSION ")";
-        std::printf("replay differed at %s%s\n", difference.c_str(), version.c_str());
-    }
+    bool asRecorded = false;
+    std::printf("%s\n", replayVerdict(replay, stoppedEarly, asRecorded).c_str());
     std::fflush(stdout);
     stopTape();
-    return difference.empty() ? 0 : 1;
+    return asRecorded ? 0 : 1;
 }
 
 }  // namespace
+
+std::string replayVerdict(const Replay& replay, bool stoppedEarly, bool& asRecorded)
+{
+    const std::string difference = stoppedEarly ? "" : tapeDifference();
+    // A replay of the first format is checked as it always was: its writers
+    // left the records out now and then.
+    const bool recordsChecked = replay.drawingKept && !stoppedEarly && difference.empty();
+    const std::string records = recordsChecked ? recordsDifference(replay) : "";
+    asRecorded = difference.empty() && records.empty();
+    const std::string frames = std::to_string(replay.frames);
+    if (stoppedEarly)
+        return "replay stopped after " + std::to_string(playedFrames()) + " of " + frames +
+               " frames, all of them as recorded";
+    if (asRecorded) return "replay matched: " + frames + " frames";
+    if (difference.empty())
+        return "replay matched, but the header's records differ: " + frames + " frames (" + records + ")";
+    std::string version;
+    if (replay.gameVersion != VARNOCLE_VERSION)
+        version = " (recorded by version " + printableLine(replay.gameVersion) + ", played by " VARNOCLE_VERSION ")";
+    return "replay differed at " + printableLine(difference) + version;
+}
 
 bool watchReplayStep()
 {
@@ -85,7 +116,7 @@ bool watchReplayStep()
     // through one pixel.
     for (int frame = 1; frame <= frames && tapePlaying(); ++frame) {
         ShowFrames(frame == frames);
-        runFrame();
+        if (runFrame()) watchFrameForRecords();
     }
     ShowFrames(true);
     return tapePlaying();
@@ -112,6 +143,7 @@ int watchReplay(const std::string& path)
         shutdownGame();
         return status;
     }
+    startReplayRecordsWatch();
     SetAppTitle("Varnocle replay");
     if (settings.fullScreen) SetFullScreen(true);
     // Kept off-screen, the frame can be shown again while the viewer pauses.
@@ -129,13 +161,14 @@ int checkReplay(const std::string& path)
     if (!loadReplay(path, replay)) return 1;
     startTapePlayback(replay);
     startGameUnseen();
+    startReplayRecordsWatch();
     bool stopped = false;
     while (tapePlaying()) {
         if (QuitSignalReceived()) {
             stopped = true;
             break;
         }
-        runFrame();
+        if (runFrame()) watchFrameForRecords();
     }
     return sayHowItWent(replay, stopped);
 }

@@ -1,9 +1,12 @@
 #include "game/replay_tape.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
+#include "core/random.h"
 #include "game/delta_runs.h"
 #include "game/live_reads.h"
 
@@ -13,17 +16,25 @@ enum class Mode { Off, Recording, Playing };
 
 Mode mode = Mode::Off;
 
-// Both ways: the reads of each kind in the frame under way.
+// Both ways: the reads of each kind in the frame under way, and the
+// drawing's digest so far.
 std::uint32_t readsThisFrame[READ_KINDS] = {};
+std::uint64_t drawing = STATE_DIGEST_START;
 
 // Recording.
 std::int32_t recordedSeed = 0;
 std::uint32_t framesRecorded = 0;
 bool recordedEnd = false;
+// Once the tape is as long as a replay may be, the run plays on unrecorded:
+// its replay keeps what came before.
+bool recordingFull = false;
+GameState fullState;
+std::uint64_t fullDrawing = 0;
 DeltaRunWriter writers[TAPE_STREAMS];
 
 // Playing back.
-Replay playing;  // the tape's bytes, which the readers point into
+const Replay* playing = nullptr;  // the caller's, whose tape the readers point into
+std::uint32_t snapshotInterval = SNAPSHOT_INTERVAL;
 DeltaRunReader readers[TAPE_STREAMS];
 std::uint32_t framesPlayed = 0;
 bool exitPlayed = false;
@@ -78,7 +89,7 @@ void openPlayedFrame()
 
 std::uint32_t answer(ReadKind kind, std::uint32_t real)
 {
-    if (mode == Mode::Recording) {
+    if (mode == Mode::Recording && !recordingFull) {
         ++readsThisFrame[kind];
         appendDeltaRun(writers[ANSWERS_STREAM + kind], real);
     }
@@ -102,7 +113,15 @@ std::uint32_t playedAnswer(ReadKind kind)
     return value;
 }
 
-// Compares the state now with the recording's next snapshot, field by field.
+// The drawing's digest as two 32-bit values, the low first.
+void drawingValues(std::uint32_t (&values)[DRAWING_STREAMS])
+{
+    values[0] = static_cast<std::uint32_t>(drawing & 0xFFFFFFFFu);
+    values[1] = static_cast<std::uint32_t>(drawing >> 32);
+}
+
+// Compares the state now with the recording's next snapshot, field by field,
+// then what was drawn.
 void compareSnapshot()
 {
     std::uint32_t now[GAME_FIELD_COUNT];
@@ -112,6 +131,19 @@ void compareSnapshot()
         if (!nextDeltaRun(readers[SNAPSHOT_STREAM + field], recorded[field])) {
             differs(framesPlayed, "the recording keeps no state after it");
             return;
+        }
+    }
+    bool drawnAlike = true;
+    if (playing->drawingKept) {
+        std::uint32_t drawn[DRAWING_STREAMS];
+        drawingValues(drawn);
+        for (int part = 0; part < DRAWING_STREAMS; ++part) {
+            std::uint32_t was = 0;
+            if (!nextDeltaRun(readers[DRAWING_STREAM + part], was)) {
+                differs(framesPlayed, "the recording keeps no drawing after it");
+                return;
+            }
+            drawnAlike = drawnAlike && was == drawn[part];
         }
     }
     std::string first;
@@ -139,6 +171,8 @@ void compareSnapshot()
     if (others > 0)
         first += " (and " + std::to_string(others) + (others == 1 ? " more field differs)" : " more fields differ)");
     if (!first.empty()) differs(framesPlayed, first);
+    if (!drawnAlike)
+        differs(framesPlayed, "what was drawn (the level target, the lightning) differs from the recording");
 }
 
 void endPlayedFrame(bool goesOn)
@@ -153,20 +187,32 @@ void endPlayedFrame(bool goesOn)
     frameOpen = false;
     if (!goesOn) {
         exitPlayed = true;
-        if (framesPlayed != playing.frames || !playing.ended)
-            differs(framesPlayed + 1, "the game ended, the recording played " + std::to_string(playing.frames) +
-                                          " frames" + (playing.ended ? " before it ended" : ""));
+        if (framesPlayed != playing->frames || !playing->ended)
+            differs(framesPlayed + 1, "the game ended, the recording played " + std::to_string(playing->frames) +
+                                          " frames" + (playing->ended ? " before it ended" : ""));
         // The exit test changes nothing: the state is the one after the last frame.
         compareSnapshot();
         return;
     }
-    if (framesPlayed >= playing.frames) {
+    if (framesPlayed >= playing->frames) {
         differs(framesPlayed + 1, "the recording ended the game here, the game played on");
         return;
     }
     ++framesPlayed;
-    if (framesPlayed % playing.snapshotInterval == 0) compareSnapshot();
-    if (framesPlayed == playing.frames && !playing.ended) compareSnapshot();
+    if (framesPlayed % snapshotInterval == 0) compareSnapshot();
+    if (framesPlayed == playing->frames && !playing->ended) compareSnapshot();
+}
+
+// Whether one more frame fits on the tape, at the most a frame can take, with
+// the last snapshot and every still run closed.
+bool roomForAFrame()
+{
+    if (framesRecorded >= REPLAY_FRAME_LIMIT) return false;
+    std::uint64_t bytes = 0;
+    for (const DeltaRunWriter& writer : writers) bytes += writer.bytes.size();
+    constexpr std::uint64_t frameAtMost = 5u * (READ_KINDS + MOST_READS_A_FRAME + GAME_FIELD_COUNT + DRAWING_STREAMS);
+    constexpr std::uint64_t closingAtMost = 15u * TAPE_STREAMS;  // a still run, and the stream's length
+    return bytes + frameAtMost + closingAtMost <= REPLAY_TAPE_LIMIT;
 }
 
 void resetFrame()
@@ -178,7 +224,7 @@ void resetFrame()
 
 std::int32_t tapedSeed()
 {
-    if (mode == Mode::Playing) return playing.seed;
+    if (mode == Mode::Playing) return playing->seed;
     const std::int32_t seed = liveMilliseconds();
     if (mode == Mode::Recording) recordedSeed = seed;
     return seed;
@@ -224,7 +270,7 @@ void endTapeFrame(bool goesOn)
 {
     if (mode == Mode::Playing) {
         endPlayedFrame(goesOn);
-    } else if (mode == Mode::Recording && !recordedEnd) {
+    } else if (mode == Mode::Recording && !recordedEnd && !recordingFull) {
         for (int kind = 0; kind < READ_KINDS; ++kind)
             appendDeltaRun(writers[COUNTS_STREAM + kind], readsThisFrame[kind]);
         if (!goesOn) {
@@ -234,6 +280,15 @@ void endTapeFrame(bool goesOn)
             gameFieldBits(game, bits);
             for (int field = 0; field < GAME_FIELD_COUNT; ++field)
                 appendDeltaRun(writers[SNAPSHOT_STREAM + field], bits[field]);
+            std::uint32_t drawn[DRAWING_STREAMS];
+            drawingValues(drawn);
+            for (int part = 0; part < DRAWING_STREAMS; ++part)
+                appendDeltaRun(writers[DRAWING_STREAM + part], drawn[part]);
+        }
+        if (!recordedEnd && !roomForAFrame()) {
+            recordingFull = true;
+            fullState = game;
+            fullDrawing = drawing;
         }
     }
     resetFrame();
@@ -252,17 +307,26 @@ bool tapeRecording()
 
 Replay recordedReplay()
 {
+    // Once the tape is full, the game has gone on without it: the replay ends
+    // with the frame that filled it.
+    const GameState& state = recordingFull ? fullState : game;
+    const std::uint64_t drawn = recordingFull ? fullDrawing : drawing;
     Replay replay;
-    replay.seed = recordedSeed;
+    // As the generator takes it: a seed has one encoding.
+    replay.seed = SeedState(recordedSeed);
     replay.frames = framesRecorded;
     replay.ended = recordedEnd;
-    replay.finalDigest = addToStateDigest(STATE_DIGEST_START, game);
+    replay.finalDigest = finalReplayDigest(state, drawn);
     std::uint32_t bits[GAME_FIELD_COUNT];
-    gameFieldBits(game, bits);
+    gameFieldBits(state, bits);
+    std::uint32_t last[GAME_FIELD_COUNT + DRAWING_STREAMS];
+    std::copy(std::begin(bits), std::end(bits), last);
+    last[GAME_FIELD_COUNT] = static_cast<std::uint32_t>(drawn & 0xFFFFFFFFu);
+    last[GAME_FIELD_COUNT + 1] = static_cast<std::uint32_t>(drawn >> 32);
     for (int stream = 0; stream < TAPE_STREAMS; ++stream) {
         DeltaRunWriter copy = writers[stream];
         // The last snapshot: the state after the last frame played.
-        if (stream >= SNAPSHOT_STREAM) appendDeltaRun(copy, bits[stream - SNAPSHOT_STREAM]);
+        if (stream >= SNAPSHOT_STREAM) appendDeltaRun(copy, last[stream - SNAPSHOT_STREAM]);
         replay.streams[stream] = closedDeltaRuns(std::move(copy));
     }
     return replay;
@@ -276,16 +340,16 @@ std::uint32_t recordedFrames()
 void startTapePlayback(const Replay& replay)
 {
     stopTape();
-    playing = replay;
-    if (playing.snapshotInterval == 0) playing.snapshotInterval = SNAPSHOT_INTERVAL;
-    for (int stream = 0; stream < TAPE_STREAMS; ++stream) readers[stream] = readDeltaRuns(playing.streams[stream]);
+    playing = &replay;
+    snapshotInterval = replay.snapshotInterval == 0 ? SNAPSHOT_INTERVAL : replay.snapshotInterval;
+    for (int stream = 0; stream < TAPE_STREAMS; ++stream) readers[stream] = readDeltaRuns(replay.streams[stream]);
     mode = Mode::Playing;
 }
 
 bool tapePlaying()
 {
     if (mode != Mode::Playing || !difference.empty()) return false;
-    return framesPlayed < playing.frames || (playing.ended && !exitPlayed);
+    return framesPlayed < playing->frames || (playing->ended && !exitPlayed);
 }
 
 std::uint32_t playedFrames()
@@ -297,7 +361,9 @@ std::string tapeDifference()
 {
     std::string what = difference;
     std::uint32_t frame = differenceFrame;
-    if (what.empty() && addToStateDigest(STATE_DIGEST_START, game) != playing.finalDigest) {
+    const std::uint64_t digest =
+        playing->drawingKept ? finalReplayDigest(game, drawing) : addToStateDigest(STATE_DIGEST_START, game);
+    if (what.empty() && digest != playing->finalDigest) {
         what = "the state differs from the recording's digest";
         frame = framesPlayed;
     }
@@ -319,12 +385,83 @@ void stopTape()
     recordedSeed = 0;
     framesRecorded = 0;
     recordedEnd = false;
+    recordingFull = false;
+    drawing = STATE_DIGEST_START;
     for (DeltaRunWriter& writer : writers) writer = DeltaRunWriter{};
-    playing = Replay{};
+    playing = nullptr;
+    snapshotInterval = SNAPSHOT_INTERVAL;
     for (DeltaRunReader& reader : readers) reader = DeltaRunReader{};
     framesPlayed = 0;
     exitPlayed = false;
     frameOpen = false;
     differenceFrame = 0;
     difference.clear();
+}
+
+std::uint64_t mostTapeBytes(std::uint32_t frames)
+{
+    const std::uint64_t playedFrames = static_cast<std::uint64_t>(frames) + 1;
+    const std::uint64_t values = playedFrames * (READ_KINDS + MOST_READS_A_FRAME) +
+                                 (frames / SNAPSHOT_INTERVAL + 1u) * (GAME_FIELD_COUNT + DRAWING_STREAMS);
+    return std::min<std::uint64_t>(5u * (values + TAPE_STREAMS), REPLAY_TAPE_LIMIT);
+}
+
+bool tapeHoldsTogether(const Replay& replay, std::string& fault)
+{
+    DeltaRunTally tallies[TAPE_STREAMS];
+    for (int stream = 0; stream < TAPE_STREAMS; ++stream) {
+        if (!tallyDeltaRuns(replay.streams[stream], tallies[stream])) {
+            fault = "its tape does not hold together";
+            return false;
+        }
+    }
+    const std::uint64_t frames = static_cast<std::uint64_t>(replay.frames) + (replay.ended ? 1u : 0u);
+    const std::uint64_t interval = replay.snapshotInterval == 0 ? SNAPSHOT_INTERVAL : replay.snapshotInterval;
+    const std::uint64_t snapshots = replay.frames / interval + 1u;
+    for (int kind = 0; kind < READ_KINDS; ++kind) {
+        const DeltaRunTally& counts = tallies[COUNTS_STREAM + kind];
+        if (counts.values != frames) {
+            fault = "its tape counts the reads of " + std::to_string(counts.values) + " frames, not " +
+                    std::to_string(frames);
+            return false;
+        }
+        if (counts.largest > MOST_READS_A_FRAME || counts.sum != tallies[ANSWERS_STREAM + kind].values) {
+            fault = "its tape's answers are not as its counts say";
+            return false;
+        }
+    }
+    for (int stream = SNAPSHOT_STREAM; stream < TAPE_STREAMS; ++stream) {
+        const std::uint64_t kept = stream < DRAWING_STREAM || replay.drawingKept ? snapshots : 0u;
+        if (tallies[stream].values != kept) {
+            fault =
+                "its tape keeps " + std::to_string(tallies[stream].values) + " snapshots, not " + std::to_string(kept);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t finalReplayDigest(const GameState& state, std::uint64_t drawn)
+{
+    std::uint64_t digest = addToStateDigest(STATE_DIGEST_START, state);
+    for (int byte = 0; byte < 8; ++byte) {
+        digest ^= (drawn >> (8 * byte)) & 0xFFu;
+        digest *= 0x100000001b3ull;
+    }
+    return digest;
+}
+
+void addToDrawingDigest(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int byte = 0; byte < 4; ++byte) {
+        drawing ^= (bits >> (8 * byte)) & 0xFFu;
+        drawing *= 0x100000001b3ull;
+    }
+}
+
+std::uint64_t drawingDigest()
+{
+    return drawing;
 }

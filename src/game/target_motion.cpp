@@ -72,6 +72,11 @@ LensPlacement placeLevelTarget()
     if (hasExtra) placement.centres[placement.count++] = extra;
     placement.centres[placement.count++] = target;
     placement.halfSize = game.targetSize;
+    // What the clock moved is drawn: it counts in the replay's check.
+    for (int lens = 0; lens < placement.count; ++lens) {
+        addToDrawingDigest(placement.centres[lens].x);
+        addToDrawingDigest(placement.centres[lens].y);
+    }
     return placement;
 }
 
