@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/main_loop.h"
+#include "app/pause_menu.h"
 #include "app/player_files.h"
 #include "app/records.h"
 #include "app/replay_files.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     startTapeRecording();
     if (startGame()) {
         restorePlayerWindow();
+        usePauseMenu(true);
         runMainLoop();
     }
     closePlayerFiles();

@@ -141,6 +141,11 @@ Records runBests()
     return thisRun;
 }
 
+Records shownRecords()
+{
+    return shown;
+}
+
 const char* recordsLine()
 {
     return line;

@@ -30,6 +30,9 @@ bool recordsNewsWaiting();
 // aside: what its replay is listed with.
 Records runBests();
 
+// The records as they stand: the kept ones with this run's taken in.
+Records shownRecords();
+
 // The line the paused game shows under the score: the best level and the
 // longest rally, or "" while there is no record to show.
 const char* recordsLine();

@@ -8,12 +8,15 @@
 #include "app/replay_files.h"
 #include "app/startup.h"
 #include "audio/sound_output.h"
+#include "core/random.h"
+#include "game/game_state.h"
 #include "game/replay_tape.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/quit_signals.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "render/scene_target.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ constexpr int PAUSED_FRAMES_PER_SECOND = 10;  // the still picture, shown again 
 // The viewer's own state, apart from the game's.
 bool viewerPaused = false;
 bool viewerStopped = false;
+bool viewerClosed = false;  // stopped by a close request or a quit signal, not by Escape
 int playingFrameRate = 60;
 
 bool loadReplay(const std::string& path, Replay& replay)
@@ -35,20 +39,24 @@ bool loadReplay(const std::string& path, Replay& replay)
     return false;
 }
 
-// The line the player reads at the end, and the exit status.
+// The line the player reads at the end.
+std::string howItWent(const Replay& replay, bool stoppedEarly, const std::string& difference)
+{
+    if (stoppedEarly)
+        return "replay stopped after " + std::to_string(playedFrames()) + " of " + std::to_string(replay.frames) +
+               " frames, all of them as recorded";
+    if (difference.empty()) return "replay matched: " + std::to_string(replay.frames) + " frames";
+    std::string version;
+    if (replay.gameVersion != VARNOCLE_VERSION)
+        version = " (recorded by version " + replay.gameVersion + ", played by " VARNOCLE_VERSION ")";
+    return "replay differed at " + difference + version;
+}
+
+// That line on stdout, and the exit status.
 int sayHowItWent(const Replay& replay, bool stoppedEarly)
 {
     const std::string difference = stoppedEarly ? "" : tapeDifference();
-    if (stoppedEarly) {
-        std::printf("replay stopped after %u of %u frames, all of them as recorded\n", playedFrames(), replay.frames);
-    } else if (difference.empty()) {
-        std::printf("replay matched: %u frames\n", replay.frames);
-    } else {
-        std::string version;
-        if (replay.gameVersion != VARNOCLE_VERSION)
-            version = " (recorded by version " + replay.gameVersion + ", played by " VARNOCLE_VERSION ")";
-        std::printf("replay differed at %s%s\n", difference.c_str(), version.c_str());
-    }
+    std::printf("%s\n", howItWent(replay, stoppedEarly, difference).c_str());
     std::fflush(stdout);
     stopTape();
     return difference.empty() ? 0 : 1;
@@ -60,8 +68,10 @@ bool watchReplayStep()
 {
     if (!tapePlaying()) return false;
     // The viewer's own keys, from the player's devices, never from the tape.
-    if (KeyHit(KEY_ESCAPE) != 0 || TerminateRequested()) {
+    const bool escape = KeyHit(KEY_ESCAPE) != 0;
+    if (escape || TerminateRequested()) {
         viewerStopped = true;
+        viewerClosed = !escape;
         return false;
     }
     if (KeyHit(KEY_P) != 0) {
@@ -121,6 +131,65 @@ int watchReplay(const std::string& path)
     const int status = sayHowItWent(replay, replayStoppedByViewer());
     shutdownGame();
     return status;
+}
+
+std::string watchReplayDuringRun(const std::string& path, bool& closed)
+{
+    closed = false;
+    Replay replay;
+    std::string fault;
+    if (!readReplayFile(path, replay, fault)) {
+        std::fprintf(stderr, "varnocle: %s\n", fault.c_str());
+        return fault;
+    }
+    // The run, set aside between two of its frames: everything its next frame
+    // depends on that the replay's frames change.
+    const bool recording = suspendTapeRecording();
+    const GameState run = game;
+    const std::int32_t generator = RandomState();
+    const GLuint runLandscape = backgroundNormalTexture;
+    const int frameCap = FrameRateCap();
+
+    viewerPaused = false;
+    viewerStopped = false;
+    viewerClosed = false;
+    LeavePointerToPlayer(true);
+    SetMouseVisible(true);
+    startTapePlayback(replay);
+    SetAppTitle("Varnocle replay");
+    const bool started = computeLandscapeShown(tapedSeed());
+    if (started) {
+        KeepFrameOffScreen(true);
+        while (watchReplayStep()) {
+        }
+    }
+    const bool stoppedEarly = !started || viewerStopped;
+    const std::string difference = stoppedEarly ? "" : tapeDifference();
+    const std::string line = howItWent(replay, stoppedEarly, difference);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    // A window closed meanwhile ends the run too; one closed while the
+    // landscape was computed still waits among the window's events.
+    closed = viewerClosed;
+
+    // The run, back exactly as it was.
+    if (backgroundNormalTexture != runLandscape) {
+        glDeleteTextures(1, &backgroundNormalTexture);
+        backgroundNormalTexture = runLandscape;
+    }
+    game = run;
+    SeedRandom(generator);
+    if (recording)
+        resumeTapeRecording();
+    else
+        stopTape();
+    KeepFrameOffScreen(false);
+    SetFrameRateCap(frameCap);
+    ShowFrames(true);
+    SetAppTitle("Varnocle");
+    LeavePointerToPlayer(false);
+    SetMouseVisible(true);
+    return line;
 }
 
 int checkReplay(const std::string& path)

@@ -16,11 +16,17 @@ Mode mode = Mode::Off;
 // Both ways: the reads of each kind in the frame under way.
 std::uint32_t readsThisFrame[READ_KINDS] = {};
 
-// Recording.
-std::int32_t recordedSeed = 0;
-std::uint32_t framesRecorded = 0;
-bool recordedEnd = false;
-DeltaRunWriter writers[TAPE_STREAMS];
+// Recording: all of it in one record, so that a recording can be set aside
+// whole while a replay plays and taken up again where it stopped.
+struct Recording {
+    std::int32_t seed = 0;
+    std::uint32_t frames = 0;
+    bool ended = false;
+    DeltaRunWriter writers[TAPE_STREAMS];
+};
+Recording recording;
+Recording suspended;
+bool recordingSuspended = false;
 
 // Playing back.
 Replay playing;  // the tape's bytes, which the readers point into
@@ -80,7 +86,7 @@ std::uint32_t answer(ReadKind kind, std::uint32_t real)
 {
     if (mode == Mode::Recording) {
         ++readsThisFrame[kind];
-        appendDeltaRun(writers[ANSWERS_STREAM + kind], real);
+        appendDeltaRun(recording.writers[ANSWERS_STREAM + kind], real);
     }
     return real;
 }
@@ -180,7 +186,7 @@ std::int32_t tapedSeed()
 {
     if (mode == Mode::Playing) return playing.seed;
     const std::int32_t seed = liveMilliseconds();
-    if (mode == Mode::Recording) recordedSeed = seed;
+    if (mode == Mode::Recording) recording.seed = seed;
     return seed;
 }
 
@@ -224,16 +230,16 @@ void endTapeFrame(bool goesOn)
 {
     if (mode == Mode::Playing) {
         endPlayedFrame(goesOn);
-    } else if (mode == Mode::Recording && !recordedEnd) {
+    } else if (mode == Mode::Recording && !recording.ended) {
         for (int kind = 0; kind < READ_KINDS; ++kind)
-            appendDeltaRun(writers[COUNTS_STREAM + kind], readsThisFrame[kind]);
+            appendDeltaRun(recording.writers[COUNTS_STREAM + kind], readsThisFrame[kind]);
         if (!goesOn) {
-            recordedEnd = true;
-        } else if (++framesRecorded % SNAPSHOT_INTERVAL == 0) {
+            recording.ended = true;
+        } else if (++recording.frames % SNAPSHOT_INTERVAL == 0) {
             std::uint32_t bits[GAME_FIELD_COUNT];
             gameFieldBits(game, bits);
             for (int field = 0; field < GAME_FIELD_COUNT; ++field)
-                appendDeltaRun(writers[SNAPSHOT_STREAM + field], bits[field]);
+                appendDeltaRun(recording.writers[SNAPSHOT_STREAM + field], bits[field]);
         }
     }
     resetFrame();
@@ -253,14 +259,14 @@ bool tapeRecording()
 Replay recordedReplay()
 {
     Replay replay;
-    replay.seed = recordedSeed;
-    replay.frames = framesRecorded;
-    replay.ended = recordedEnd;
+    replay.seed = recording.seed;
+    replay.frames = recording.frames;
+    replay.ended = recording.ended;
     replay.finalDigest = addToStateDigest(STATE_DIGEST_START, game);
     std::uint32_t bits[GAME_FIELD_COUNT];
     gameFieldBits(game, bits);
     for (int stream = 0; stream < TAPE_STREAMS; ++stream) {
-        DeltaRunWriter copy = writers[stream];
+        DeltaRunWriter copy = recording.writers[stream];
         // The last snapshot: the state after the last frame played.
         if (stream >= SNAPSHOT_STREAM) appendDeltaRun(copy, bits[stream - SNAPSHOT_STREAM]);
         replay.streams[stream] = closedDeltaRuns(std::move(copy));
@@ -270,7 +276,26 @@ Replay recordedReplay()
 
 std::uint32_t recordedFrames()
 {
-    return framesRecorded;
+    return recording.frames;
+}
+
+bool suspendTapeRecording()
+{
+    if (mode != Mode::Recording || recordingSuspended) return false;
+    suspended = std::move(recording);
+    recordingSuspended = true;
+    stopTape();
+    return true;
+}
+
+void resumeTapeRecording()
+{
+    if (!recordingSuspended) return;
+    stopTape();
+    recording = std::move(suspended);
+    suspended = Recording{};
+    recordingSuspended = false;
+    mode = Mode::Recording;
 }
 
 void startTapePlayback(const Replay& replay)
@@ -316,10 +341,7 @@ void stopTape()
 {
     mode = Mode::Off;
     resetFrame();
-    recordedSeed = 0;
-    framesRecorded = 0;
-    recordedEnd = false;
-    for (DeltaRunWriter& writer : writers) writer = DeltaRunWriter{};
+    recording = Recording{};
     playing = Replay{};
     for (DeltaRunReader& reader : readers) reader = DeltaRunReader{};
     framesPlayed = 0;
