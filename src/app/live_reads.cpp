@@ -34,5 +34,7 @@ int liveMouseY()
 bool liveMouseButtonDown(int button)
 {
     const bool down = MouseButtonDown(button);
-    return down && !pauseMenuKeepsButton(button, down);
+    // Asked even when up: that is how the menu learns the button was let go.
+    const bool kept = pauseMenuKeepsButton(button, down);
+    return down && !kept;
 }

@@ -120,6 +120,9 @@ bool startGame()
 
 bool computeLandscapeShown(std::int32_t seed)
 {
+    // The record as start-up finds it: another run's state must not leak in.
+    resetGameState();
+    computeScreenCentre();
     SeedRandom(seed);
     if (!generateHeightMap()) return false;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

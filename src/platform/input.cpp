@@ -291,11 +291,7 @@ void handleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         const int button = buttonFor(event.button.button);
         if (button != 0) buttonHeld[button] = event.type == SDL_MOUSEBUTTONDOWN;
-        if (button == 1 && event.type == SDL_MOUSEBUTTONDOWN) {
-            ++leftClicks;
-            pointerWindowX = event.button.x;
-            pointerWindowY = event.button.y;
-        }
+        if (button == 1 && event.type == SDL_MOUSEBUTTONDOWN) ++leftClicks;
         break;
     }
     // Headphones pulled out, a USB device unplugged: the sound's business.
