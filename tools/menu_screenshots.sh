@@ -63,8 +63,10 @@ start_game() {
     [ -n "$window" ] || { echo "menu_screenshots: no game window" >&2; exit 1; }
     xdotool windowfocus --sync "$window"
     xdotool mousemove --window "$window" 500 300
+    local left
+    left=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^X=//p')
     for _ in $(seq 600); do
-        [ "$(xdotool getmouselocation --shell | sed -n 's/^X=//p')" = "$1" ] && return 0
+        [ "$(xdotool getmouselocation --shell | sed -n 's/^X=//p')" = $((left + $1)) ] && return 0
         sleep 0.1
     done
     echo "menu_screenshots: the game did not start playing" >&2
@@ -72,13 +74,13 @@ start_game() {
 }
 
 end_game() {
-    xdotool key Escape
+    xdotool key --delay 150 Escape
     wait "$game_pid" || true
     game_pid=""
 }
 
 shot() {
-    sleep 0.6
+    sleep 1.5
     import -window "$window" "$out/$1"
     echo "menu_screenshots: wrote $out/$1"
 }
@@ -86,34 +88,35 @@ shot() {
 start_screen 1280x1024x24
 # Two runs to list: one that moved up two levels, one of a few seconds.
 start_game 100
-xdotool key a
-sleep 1
-xdotool key a
-sleep 1
+sleep 2
+xdotool key --delay 150 a
+sleep 2
+xdotool key --delay 150 a
+sleep 2
 end_game
 start_game 100
-sleep 3
+sleep 5
 end_game
 
 start_game 100
 sleep 2
-xdotool key p
+xdotool key --delay 150 p
 xdotool mousemove --window "$window" 1000 700
 shot menu-main.png
-xdotool key Down Return
+xdotool key --delay 150 Down Return
 shot menu-records.png
-xdotool key BackSpace Down Return
+xdotool key --delay 150 BackSpace Down Return
 shot menu-replays.png
-xdotool key BackSpace Down Return
+xdotool key --delay 150 BackSpace Down Return
 shot menu-sound.png
-xdotool key BackSpace Down Down Down Return
+xdotool key --delay 150 BackSpace Down Down Down Return
 shot menu-controls.png
 end_game
 
 start_screen 800x600x24
 start_game 78
 sleep 2
-xdotool key p
+xdotool key --delay 150 p
 xdotool mousemove --window "$window" 780 580
 shot menu-800x600.png
 end_game

@@ -322,7 +322,10 @@ void watch(int replay)
     bool closed = false;
     // Copied: the list is read again afterwards.
     const std::string path = menu.replays[static_cast<std::size_t>(replay)].path;
+    // The replay's own pauses show its plain pause screen, not this menu.
+    menu.inUse = false;
     menu.message = watchReplayDuringRun(path, closed);
+    menu.inUse = true;
     // The window closed while the replay played: the run ends as Escape ends it.
     if (closed) PressKey(KEY_ESCAPE);
     // The run's own checkpoint may have been written meanwhile.
@@ -412,6 +415,9 @@ void updatePauseMenu()
         return;
     }
     openIfPaused();
+    // Presses that fall into one frame are taken in the order a player makes
+    // them: back out first, then move, then choose.
+    if (MenuPressHit(MENU_BACK) > 0) goBack();
     std::vector<Item> items = itemsOf(menu.screen);
     const int moves = MenuPressHit(MENU_DOWN) - MenuPressHit(MENU_UP);
     for (int i = 0; i < std::abs(moves); ++i) menu.selected = stepSelection(items, menu.selected, moves > 0 ? 1 : -1);
@@ -432,7 +438,6 @@ void updatePauseMenu()
     menu.pointerY = y;
     const bool clicked = MouseClicks() > 0 && under >= 0;
     const bool chosen = MenuPressHit(MENU_CHOOSE) > 0;
-    const bool back = MenuPressHit(MENU_BACK) > 0;
     if (clicked) {
         menu.selected = menu.scroll + under;
         const Item& item = items[static_cast<std::size_t>(menu.selected)];
@@ -443,8 +448,6 @@ void updatePauseMenu()
             act(item);
     } else if (chosen && choosable(items, menu.selected)) {
         act(items[static_cast<std::size_t>(menu.selected)]);
-    } else if (back) {
-        goBack();
     }
 }
 

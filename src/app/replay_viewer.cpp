@@ -153,8 +153,8 @@ std::string watchReplayDuringRun(const std::string& path, bool& closed)
     viewerPaused = false;
     viewerStopped = false;
     viewerClosed = false;
-    LeavePointerToPlayer(true);
     SetMouseVisible(true);
+    LeavePointerToPlayer(true);
     startTapePlayback(replay);
     SetAppTitle("Varnocle replay");
     const bool started = computeLandscapeShown(tapedSeed());

@@ -81,7 +81,7 @@ if wait_for_window "$game_pid"; then
     pointer_held && fail "P did not pause"
     # Keys: down twice to Replays, into it, and the newest run is chosen:
     # this one as far as it had gone when it paused, or the first.
-    xdotool key Down Down Return
+    xdotool key --delay 150 Down Down Return
     sleep 0.5
     xdotool key Return
     wait_for_title '^Varnocle replay' || fail "choosing a replay did not play it"
@@ -104,7 +104,7 @@ if wait_for_window "$game_pid"; then
     # Quit: from Resume up round to the last row.
     xdotool key p
     sleep 0.5
-    xdotool key Up Return
+    xdotool key --delay 150 Up Return
     wait_for_end "$game_pid"
     [ "$status" = 0 ] || fail "Quit: exit status $status"
     [ -s "$log" ] && fail "the game said: $(cat "$log")"
