@@ -29,9 +29,9 @@ struct ListedReplay {
     std::string path;  // for readReplayFile
     std::string name;
     bool readable = false;
-    std::string fault;     // why not, when not readable
-    Replay header;         // the header alone: no tape
-    bool record = false;   // the run that reached the highest level
+    std::string fault;    // why not, when not readable
+    Replay header;        // the header alone: no tape
+    bool record = false;  // the run that reached the highest level
 };
 
 // The kept replays, newest first, those that cannot be read after them. Reads

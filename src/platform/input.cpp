@@ -34,8 +34,6 @@ enum class Driver { Mouse, Keys, Controller };
 std::array<bool, 256> keyHeld{};
 std::array<int, 256> keyHits{};
 std::array<bool, 4> buttonHeld{};  // index 1 left, 2 right, 3 middle
-std::array<int, MENU_PRESSES> menuHits{};
-int leftClicks = 0;
 int pointerY = 0;                  // in frame pixels
 Driver driver = Driver::Mouse;
 SDL_JoystickID drivingController = -1;  // the one that steers while driver is Controller
@@ -64,6 +62,9 @@ bool rumbleAllowed = true;
 // than the frame's.
 int pointerWindowX = 0;
 int pointerWindowY = 0;
+// The pause menu's presses, and the left button's, since it last asked.
+std::array<int, MENU_PRESSES> menuHits{};
+int leftClicks = 0;
 bool closeRequested = false;
 bool pointerLeftToPlayer = false;
 // Whether the window has the focus, as the server last answered within this

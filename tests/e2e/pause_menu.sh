@@ -2,7 +2,8 @@
 # The real game's pause menu, on a screen of 800 x 600 where the window shows
 # the frame scaled down: P opens it; the keys walk it to a kept replay, which
 # plays in the same window and, stopped with Escape, gives the paused run back;
-# the mouse clicks Resume; the rumble is switched off and kept in the settings;
+# the mouse clicks Resume; the rumble is switched off and full screen on, both
+# kept in the settings;
 # Quit ends the game with status 0 and nothing on stderr; and the run's
 # replay, the menu and the replay watched in it included, checks as matched.
 # Usage: pause_menu.sh VARNOCLE X11-CLOSE-REQUEST
@@ -75,7 +76,7 @@ game_pid=$!
 if wait_for_window "$game_pid"; then
     xdotool windowfocus --sync "$window"
     wait_for_play
-    sleep 1
+    sleep 4
     xdotool key p
     sleep 0.5
     pointer_held && fail "P did not pause"
@@ -85,7 +86,10 @@ if wait_for_window "$game_pid"; then
     sleep 0.5
     xdotool key Return
     wait_for_title '^Varnocle replay' || fail "choosing a replay did not play it"
-    sleep 1
+    # Paused in the viewer (P is the viewer's there), so that Escape comes
+    # before the replay's end whatever the machine's speed.
+    xdotool key p
+    wait_for_title '\(paused\)$' || fail "P did not pause the replay"
     xdotool key Escape
     wait_for_title '^Varnocle$' || fail "Escape did not end the replay"
     sleep 0.5
@@ -96,6 +100,10 @@ if wait_for_window "$game_pid"; then
     xdotool key BackSpace
     sleep 0.3
     click_frame 512 424
+    sleep 0.5
+    # Full screen on (the sixth row): on a screen this size the window keeps
+    # its size, so the rows stay where they were.
+    click_frame 512 464
     sleep 0.5
     click_frame 512 264
     sleep 0.5
@@ -113,6 +121,7 @@ else
 fi
 
 grep -qx 'rumble = off' "$settings" 2>/dev/null || fail "the rumble switched off is not kept: $(cat "$settings" 2>&1)"
+grep -qx 'fullscreen = on' "$settings" 2>/dev/null || fail "full screen chosen is not kept: $(cat "$settings" 2>&1)"
 run=$(ls -t "$replays"/*.replay | head -n 1)
 out=$(env -u DISPLAY "$game" --replay "$run" --check 2>&1)
 grep -Eq '^replay matched: [0-9]+ frames$' <<<"$out" || fail "the run's replay after the menu: $out"
