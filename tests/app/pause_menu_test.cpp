@@ -295,12 +295,9 @@ TEST_F(PauseMenuTest, TheMouseWorksTheMenuAndItsButtonNeverBoosts)
     expectTheRunPlaysBack(recordedReplay(), states);
 }
 
-// A replay watched from the menu plays to its end and leaves the run where it
-// was: its state, its generator, its landscape and its tape, which then plays
-// back as matched across the visit.
-TEST_F(PauseMenuTest, AReplayWatchedFromTheMenuLeavesTheRunWhereItWas)
+// A short run of another seed, as a replay file's bytes.
+std::string anotherRun(std::uint32_t& clock, std::int64_t startTime, std::int64_t highestLevel)
 {
-    // A short run of another seed, kept as a replay in the folder.
     stopTape();
     DriveClock(clock = 900000);
     startTapeRecording();
@@ -308,20 +305,28 @@ TEST_F(PauseMenuTest, AReplayWatchedFromTheMenuLeavesTheRunWhereItWas)
     for (int frame = 0; frame < 200; ++frame) {
         pushMouseMotion(100, static_cast<int>(std::clamp(game.ballY, 0.0f, 767.0f)));
         DriveClock(clock += 17);
-        ASSERT_TRUE(runFrame());
+        EXPECT_TRUE(runFrame());
     }
     tapKey(SDLK_ESCAPE);
-    ASSERT_FALSE(runFrame());
+    EXPECT_FALSE(runFrame());
     Replay other = recordedReplay();
     other.gameVersion = VARNOCLE_VERSION;
-    other.startTime = 1700000000;
-    other.highestLevel = 2;
+    other.startTime = startTime;
+    other.highestLevel = highestLevel;
+    stopTape();
+    return replayFileBytes(other);
+}
+
+// A replay watched from the menu plays to its end and leaves the run where it
+// was: its state, its generator, its landscape and its tape, which then plays
+// back as matched across the visit.
+TEST_F(PauseMenuTest, AReplayWatchedFromTheMenuLeavesTheRunWhereItWas)
+{
     const fs::path folder = scratch / "state" / "varnocle" / "replays";
     fs::create_directories(folder);
-    std::ofstream(folder / "2023-11-14_22-13-20.replay", std::ios::binary) << replayFileBytes(other);
+    std::ofstream(folder / "2023-11-14_22-13-20.replay", std::ios::binary) << anotherRun(clock, 1700000000, 2);
 
     // The run, from its start.
-    stopTape();
     states.clear();
     DriveClock(clock = 500000);
     startTapeRecording();
@@ -356,6 +361,66 @@ TEST_F(PauseMenuTest, AReplayWatchedFromTheMenuLeavesTheRunWhereItWas)
     ASSERT_TRUE(step());
     ASSERT_EQ(game.paused, 0);
     play(120);
+    tapKey(SDLK_ESCAPE);
+    EXPECT_FALSE(step());
+    expectTheRunPlaysBack(recordedReplay(), states);
+}
+
+// A folder with more runs than the panel has rows scrolls with the selection;
+// a file that cannot be read is listed and cannot be chosen; one damaged after
+// the list was read is refused in one line, and the run goes on where it was.
+TEST_F(PauseMenuTest, ALongListScrollsAndABadFileIsOneLineAndTheRunGoesOn)
+{
+    const fs::path folder = scratch / "state" / "varnocle" / "replays";
+    fs::create_directories(folder);
+    const std::string bytes = anotherRun(clock, 1600000000, 1);
+    for (int i = 0; i < 12; ++i)
+        std::ofstream(folder / ("run-" + std::to_string(10 + i) + ".replay"), std::ios::binary) << bytes;
+    std::ofstream(folder / "damaged.replay", std::ios::binary) << bytes.substr(0, 100);
+
+    states.clear();
+    DriveClock(clock = 500000);
+    startTapeRecording();
+    startTestGame(tapedSeed());
+    play(30);
+    tapKey(SDLK_p);
+    ASSERT_TRUE(step());
+    for (const SDL_Keycode key : {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}) {
+        tapKey(key);
+        ASSERT_TRUE(step());
+    }
+    ASSERT_EQ(pauseMenuScreen(), MenuScreen::Replays);
+    // The heading, twelve runs, the damaged file, Back.
+    ASSERT_EQ(pauseMenuRowCount(), 15);
+    EXPECT_EQ(pauseMenuRowText(13), "'damaged.replay' cannot be read");
+    // Down from the last run skips the damaged file to Back, shown and pointed at.
+    for (int i = 0; i < 11; ++i) tapKey(SDLK_DOWN);
+    ASSERT_TRUE(step());
+    EXPECT_EQ(pauseMenuSelected(), 12);
+    tapKey(SDLK_DOWN);
+    ASSERT_TRUE(step());
+    EXPECT_EQ(pauseMenuSelected(), 14);
+    rowY(14);
+    EXPECT_EQ(pauseMenuRowUnder(512, 0), -1);
+
+    // Round to the newest run, then cut short under the menu's feet.
+    tapKey(SDLK_DOWN);
+    ASSERT_TRUE(step());
+    ASSERT_EQ(pauseMenuSelected(), 1);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "damaged.replay") fs::resize_file(entry.path(), 100);
+    const GameState before = game;
+    const std::uint32_t frames = recordedFrames();
+    tapKey(SDLK_RETURN);
+    ASSERT_TRUE(step());
+    EXPECT_NE(pauseMenuMessage().find("cannot play '"), std::string::npos) << pauseMenuMessage();
+    EXPECT_NE(pauseMenuMessage().find("it is cut short"), std::string::npos) << pauseMenuMessage();
+    EXPECT_EQ(game.paused, 1);
+    EXPECT_EQ(recordedFrames(), frames + 1);
+    EXPECT_EQ(game.ballX, before.ballX);
+    tapKey(SDLK_p);
+    ASSERT_TRUE(step());
+    play(30);
     tapKey(SDLK_ESCAPE);
     EXPECT_FALSE(step());
     expectTheRunPlaysBack(recordedReplay(), states);
