@@ -59,6 +59,7 @@ struct PauseMenu {
     int pointerX = -1;
     int pointerY = -1;
     bool buttonKept = false;
+    std::string fileToWatch;  // waits for the pause that watchFromPauseMenu asked for
 };
 
 PauseMenu menu;
@@ -316,18 +317,22 @@ void changeVolume(int steps)
     setMenuVolume(std::clamp(menuVolume() + steps, 0, MENU_VOLUME_STEPS));
 }
 
-void watch(int replay)
+void watchFile(const std::string& path)
 {
-    if (replay < 0 || replay >= static_cast<int>(menu.replays.size())) return;
     bool closed = false;
-    // Copied: the list is read again afterwards.
-    const std::string path = menu.replays[static_cast<std::size_t>(replay)].path;
     // The replay's own pauses show its plain pause screen, not this menu.
     menu.inUse = false;
     menu.message = watchReplayDuringRun(path, closed);
     menu.inUse = true;
     // The window closed while the replay played: the run ends as Escape ends it.
     if (closed) PressKey(KEY_ESCAPE);
+}
+
+void watch(int replay)
+{
+    if (replay < 0 || replay >= static_cast<int>(menu.replays.size())) return;
+    // Copied: the list is read again afterwards.
+    watchFile(menu.replays[static_cast<std::size_t>(replay)].path);
     // The run's own checkpoint may have been written meanwhile.
     const int selected = menu.selected;
     listReplays();
@@ -406,6 +411,14 @@ void usePauseMenu(bool on)
     menu.inUse = on;
 }
 
+void watchFromPauseMenu(const std::string& path)
+{
+    if (!menu.inUse || path.empty()) return;
+    // One pause asked for, however many files come before it.
+    if (!game.paused && menu.fileToWatch.empty()) PressKey(KEY_P);
+    menu.fileToWatch = path;
+}
+
 void updatePauseMenu()
 {
     if (!menu.inUse) return;
@@ -415,6 +428,13 @@ void updatePauseMenu()
         return;
     }
     openIfPaused();
+    if (!menu.fileToWatch.empty()) {
+        const std::string path = std::move(menu.fileToWatch);
+        menu.fileToWatch.clear();
+        dropMenuInput();
+        watchFile(path);
+        return;
+    }
     // Presses that fall into one frame are taken in the order a player makes
     // them: back out first, then move, then choose.
     if (MenuPressHit(MENU_BACK) > 0) goBack();

@@ -24,6 +24,13 @@ void usePauseMenu(bool on);
 // during play are dropped, and the menu opens afresh at Resume next time.
 void updatePauseMenu();
 
+// A replay file to watch as the menu's Replays screen does (a file dropped on
+// the window, say): the game is paused first, as P pauses it, if it is not,
+// and the file is played from the menu between the next paused frames; the
+// run is back where it was afterwards, and a file that cannot be played is
+// one line in the menu and on stderr.
+void watchFromPauseMenu(const std::string& path);
+
 // In a paused frame, in place of the pause line and the records line: the
 // menu's picture. False (and nothing drawn) while the menu is not in use.
 bool drawPauseMenu();

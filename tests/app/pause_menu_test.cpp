@@ -361,6 +361,20 @@ TEST_F(PauseMenuTest, AReplayWatchedFromTheMenuLeavesTheRunWhereItWas)
     ASSERT_TRUE(step());
     ASSERT_EQ(game.paused, 0);
     play(120);
+
+    // A file handed over during play (one dropped on the window): the game
+    // pauses as P pauses it, and the file is played, or refused in one line.
+    watchFromPauseMenu((folder / "missing.replay").string());
+    ASSERT_TRUE(step());
+    EXPECT_EQ(game.paused, 1);
+    EXPECT_NE(pauseMenuMessage().find("there is no such file"), std::string::npos) << pauseMenuMessage();
+    watchFromPauseMenu((folder / "2023-11-14_22-13-20.replay").string());
+    ASSERT_TRUE(step());
+    EXPECT_EQ(pauseMenuMessage(), "replay matched: 200 frames");
+    tapKey(SDLK_p);
+    ASSERT_TRUE(step());
+    ASSERT_EQ(game.paused, 0);
+    play(60);
     tapKey(SDLK_ESCAPE);
     EXPECT_FALSE(step());
     expectTheRunPlaysBack(recordedReplay(), states);
