@@ -76,6 +76,47 @@ void startRecordsWatch(const Records& kept)
     updateLine();
 }
 
+namespace {
+
+// A run's watch, set aside while a replay is watched in the middle of it.
+struct SetAside {
+    bool watching;
+    Seen previous;
+    Records shown;
+    Records thisRun;
+    std::int64_t rally;
+    bool gameCounted;
+    bool bestsChanged;
+    std::int64_t unsavedGames;
+    std::int64_t unsavedPoints;
+    bool lineHidden;
+};
+SetAside aside;
+
+}  // namespace
+
+void setRecordsWatchAside()
+{
+    aside = {watching, previous, shown, thisRun, rally, gameCounted, bestsChanged, unsavedGames, unsavedPoints,
+             lineHidden};
+    watching = false;
+}
+
+void takeRecordsWatchBack()
+{
+    watching = aside.watching;
+    previous = aside.previous;
+    shown = aside.shown;
+    thisRun = aside.thisRun;
+    rally = aside.rally;
+    gameCounted = aside.gameCounted;
+    bestsChanged = aside.bestsChanged;
+    unsavedGames = aside.unsavedGames;
+    unsavedPoints = aside.unsavedPoints;
+    lineHidden = aside.lineHidden;
+    updateLine();
+}
+
 void startReplayRecordsWatch()
 {
     startRecordsWatch(Records{});
@@ -148,6 +189,11 @@ RecordsNews takeRecordsNews()
 Records runBests()
 {
     return thisRun;
+}
+
+Records shownRecords()
+{
+    return shown;
 }
 
 const char* recordsLine()

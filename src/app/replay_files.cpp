@@ -128,6 +128,27 @@ bool keepReplay(const Replay& replay, std::string& name)
     return written;
 }
 
+std::vector<ListedReplay> listKeptReplays(std::string& fault)
+{
+    std::vector<ListedReplay> listed;
+    const std::string folder = ReplayFolderPath(fault);
+    if (folder.empty()) return listed;
+    const std::vector<KeptReplay> kept = keptReplays(folder);
+    const KeptReplay* record = recordRun(kept);
+    // Oldest first, the unreadable before them: newest first, those after.
+    for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
+        ListedReplay item;
+        item.path = folder + "/" + entry->name;
+        item.name = entry->name;
+        item.readable = entry->readable;
+        item.fault = entry->fault;
+        item.header = entry->header;
+        item.record = &*entry == record;
+        listed.push_back(std::move(item));
+    }
+    return listed;
+}
+
 int printReplays()
 {
     std::string fault;

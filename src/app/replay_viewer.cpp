@@ -10,12 +10,15 @@
 #include "app/startup.h"
 #include "audio/sound_output.h"
 #include "core/quoted.h"
+#include "core/random.h"
+#include "game/game_state.h"
 #include "game/replay_tape.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/quit_signals.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "render/scene_target.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ constexpr int PAUSED_FRAMES_PER_SECOND = 10;  // the still picture, shown again 
 // The viewer's own state, apart from the game's.
 bool viewerPaused = false;
 bool viewerStopped = false;
+bool viewerClosed = false;  // stopped by a close request or a quit signal, not by Escape
 int playingFrameRate = 60;
 
 bool loadReplay(const std::string& path, Replay& replay)
@@ -91,8 +95,10 @@ bool watchReplayStep()
 {
     if (!tapePlaying()) return false;
     // The viewer's own keys, from the player's devices, never from the tape.
-    if (KeyHit(KEY_ESCAPE) != 0 || TerminateRequested()) {
+    const bool escape = KeyHit(KEY_ESCAPE) != 0;
+    if (escape || TerminateRequested()) {
         viewerStopped = true;
+        viewerClosed = !escape;
         return false;
     }
     if (KeyHit(KEY_P) != 0) {
@@ -153,6 +159,68 @@ int watchReplay(const std::string& path)
     const int status = sayHowItWent(replay, replayStoppedByViewer());
     shutdownGame();
     return status;
+}
+
+std::string watchReplayDuringRun(const std::string& path, bool& closed)
+{
+    closed = false;
+    Replay replay;
+    std::string fault;
+    if (!readReplayFile(path, replay, fault)) {
+        std::fprintf(stderr, "varnocle: %s\n", fault.c_str());
+        return fault;
+    }
+    // The run, set aside between two of its frames: everything its next frame
+    // depends on that the replay's frames change.
+    const bool recording = suspendTapeRecording();
+    setRecordsWatchAside();
+    const GameState run = game;
+    const std::int32_t generator = RandomState();
+    const GLuint runLandscape = backgroundNormalTexture;
+    const int frameCap = FrameRateCap();
+
+    viewerPaused = false;
+    viewerStopped = false;
+    viewerClosed = false;
+    SetMouseVisible(true);
+    LeavePointerToPlayer(true);
+    startTapePlayback(replay);
+    SetAppTitle("Varnocle replay");
+    const bool started = computeLandscapeShown(tapedSeed());
+    if (started) {
+        startReplayRecordsWatch();
+        KeepFrameOffScreen(true);
+        while (watchReplayStep()) {
+        }
+    }
+    const bool stoppedEarly = !started || viewerStopped;
+    bool asRecorded = false;
+    const std::string line = replayVerdict(replay, stoppedEarly, asRecorded);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    // A window closed meanwhile ends the run too; one closed while the
+    // landscape was computed still waits among the window's events.
+    closed = viewerClosed;
+
+    // The run, back exactly as it was.
+    if (backgroundNormalTexture != runLandscape) {
+        glDeleteTextures(1, &backgroundNormalTexture);
+        backgroundNormalTexture = runLandscape;
+    }
+    game = run;
+    SeedRandom(generator);
+    takeRecordsWatchBack();
+    if (recording)
+        resumeTapeRecording();
+    else
+        stopTape();
+    KeepFrameOffScreen(false);
+    SetFrameRateCap(frameCap);
+    ShowFrames(true);
+    SetAppTitle("Varnocle");
+    LeavePointerToPlayer(false);
+    SetMouseVisible(true);
+    return line;
 }
 
 int checkReplay(const std::string& path)

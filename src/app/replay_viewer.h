@@ -33,6 +33,16 @@ bool replayStoppedByViewer();
 // from the file (the version) is escaped: the line goes to a terminal.
 std::string replayVerdict(const Replay& replay, bool stoppedEarly, bool& asRecorded);
 
+// From the pause menu of a run being played: the run is set aside between
+// two of its frames (state, generator, landscape and the tape's recording),
+// the replay is watched as watchReplay shows it, in the same window, and the
+// run is put back exactly where it was, its recording going on as if nothing
+// had come between. Returns the line that says how the replay went (also on
+// stdout), or why the file cannot be played (also on stderr). closed says the
+// window was closed or a quit signal came while the replay played: the run
+// is to end too.
+std::string watchReplayDuringRun(const std::string& path, bool& closed);
+
 // With no window shown and no sound, as fast as the machine goes; without a
 // display where the system offers an OpenGL context without one. Every frame
 // is still drawn, through a one-pixel scissor box, so that the drawing's

@@ -5,15 +5,10 @@
 #include "game/game_state.h"
 #include "game/replay_tape.h"
 #include "game/sound_cues.h"
+#include "game/target_motion.h"
 
 namespace {
 constexpr float MARKER_HALF_SIZE = 32.0f;
-
-// The lightning turns with the clock, read afresh for every angle.
-double clockDegrees(double degreesPerMillisecond)
-{
-    return degreesPerMillisecond * static_cast<double>(tapedMilliseconds());
-}
 }  // namespace
 
 BoltAngles bonusBoltAngles(float spoke)

@@ -21,16 +21,24 @@ Mode mode = Mode::Off;
 std::uint32_t readsThisFrame[READ_KINDS] = {};
 std::uint64_t drawing = STATE_DIGEST_START;
 
-// Recording.
-std::int32_t recordedSeed = 0;
-std::uint32_t framesRecorded = 0;
-bool recordedEnd = false;
-// Once the tape is as long as a replay may be, the run plays on unrecorded:
-// its replay keeps what came before.
-bool recordingFull = false;
-GameState fullState;
-std::uint64_t fullDrawing = 0;
-DeltaRunWriter writers[TAPE_STREAMS];
+// Recording: all of it in one record, so that a recording can be set aside
+// whole while a replay plays and taken up again where it stopped.
+struct Recording {
+    std::int32_t seed = 0;
+    std::uint32_t frames = 0;
+    bool ended = false;
+    // Once the tape is as long as a replay may be, the run plays on
+    // unrecorded: its replay keeps what came before.
+    bool full = false;
+    GameState fullState;
+    std::uint64_t fullDrawing = 0;
+    DeltaRunWriter writers[TAPE_STREAMS];
+};
+Recording recording;
+Recording suspended;
+bool recordingSuspended = false;
+// The drawing's digest of the run set aside.
+std::uint64_t suspendedDrawing = STATE_DIGEST_START;
 
 // Playing back.
 const Replay* playing = nullptr;  // the caller's, whose tape the readers point into
@@ -89,9 +97,9 @@ void openPlayedFrame()
 
 std::uint32_t answer(ReadKind kind, std::uint32_t real)
 {
-    if (mode == Mode::Recording && !recordingFull) {
+    if (mode == Mode::Recording && !recording.full) {
         ++readsThisFrame[kind];
-        appendDeltaRun(writers[ANSWERS_STREAM + kind], real);
+        appendDeltaRun(recording.writers[ANSWERS_STREAM + kind], real);
     }
     return real;
 }
@@ -207,9 +215,9 @@ void endPlayedFrame(bool goesOn)
 // the last snapshot and every still run closed.
 bool roomForAFrame()
 {
-    if (framesRecorded >= REPLAY_FRAME_LIMIT) return false;
+    if (recording.frames >= REPLAY_FRAME_LIMIT) return false;
     std::uint64_t bytes = 0;
-    for (const DeltaRunWriter& writer : writers) bytes += writer.bytes.size();
+    for (const DeltaRunWriter& writer : recording.writers) bytes += writer.bytes.size();
     constexpr std::uint64_t frameAtMost = 5u * (READ_KINDS + MOST_READS_A_FRAME + GAME_FIELD_COUNT + DRAWING_STREAMS);
     constexpr std::uint64_t closingAtMost = 15u * TAPE_STREAMS;  // a still run, and the stream's length
     return bytes + frameAtMost + closingAtMost <= REPLAY_TAPE_LIMIT;
@@ -226,7 +234,7 @@ std::int32_t tapedSeed()
 {
     if (mode == Mode::Playing) return playing->seed;
     const std::int32_t seed = liveMilliseconds();
-    if (mode == Mode::Recording) recordedSeed = seed;
+    if (mode == Mode::Recording) recording.seed = seed;
     return seed;
 }
 
@@ -270,25 +278,25 @@ void endTapeFrame(bool goesOn)
 {
     if (mode == Mode::Playing) {
         endPlayedFrame(goesOn);
-    } else if (mode == Mode::Recording && !recordedEnd && !recordingFull) {
+    } else if (mode == Mode::Recording && !recording.ended && !recording.full) {
         for (int kind = 0; kind < READ_KINDS; ++kind)
-            appendDeltaRun(writers[COUNTS_STREAM + kind], readsThisFrame[kind]);
+            appendDeltaRun(recording.writers[COUNTS_STREAM + kind], readsThisFrame[kind]);
         if (!goesOn) {
-            recordedEnd = true;
-        } else if (++framesRecorded % SNAPSHOT_INTERVAL == 0) {
+            recording.ended = true;
+        } else if (++recording.frames % SNAPSHOT_INTERVAL == 0) {
             std::uint32_t bits[GAME_FIELD_COUNT];
             gameFieldBits(game, bits);
             for (int field = 0; field < GAME_FIELD_COUNT; ++field)
-                appendDeltaRun(writers[SNAPSHOT_STREAM + field], bits[field]);
+                appendDeltaRun(recording.writers[SNAPSHOT_STREAM + field], bits[field]);
             std::uint32_t drawn[DRAWING_STREAMS];
             drawingValues(drawn);
             for (int part = 0; part < DRAWING_STREAMS; ++part)
-                appendDeltaRun(writers[DRAWING_STREAM + part], drawn[part]);
+                appendDeltaRun(recording.writers[DRAWING_STREAM + part], drawn[part]);
         }
-        if (!recordedEnd && !roomForAFrame()) {
-            recordingFull = true;
-            fullState = game;
-            fullDrawing = drawing;
+        if (!recording.ended && !roomForAFrame()) {
+            recording.full = true;
+            recording.fullState = game;
+            recording.fullDrawing = drawing;
         }
     }
     resetFrame();
@@ -309,13 +317,13 @@ Replay recordedReplay()
 {
     // Once the tape is full, the game has gone on without it: the replay ends
     // with the frame that filled it.
-    const GameState& state = recordingFull ? fullState : game;
-    const std::uint64_t drawn = recordingFull ? fullDrawing : drawing;
+    const GameState& state = recording.full ? recording.fullState : game;
+    const std::uint64_t drawn = recording.full ? recording.fullDrawing : drawing;
     Replay replay;
     // As the generator takes it: a seed has one encoding.
-    replay.seed = SeedState(recordedSeed);
-    replay.frames = framesRecorded;
-    replay.ended = recordedEnd;
+    replay.seed = SeedState(recording.seed);
+    replay.frames = recording.frames;
+    replay.ended = recording.ended;
     replay.finalDigest = finalReplayDigest(state, drawn);
     std::uint32_t bits[GAME_FIELD_COUNT];
     gameFieldBits(state, bits);
@@ -324,7 +332,7 @@ Replay recordedReplay()
     last[GAME_FIELD_COUNT] = static_cast<std::uint32_t>(drawn & 0xFFFFFFFFu);
     last[GAME_FIELD_COUNT + 1] = static_cast<std::uint32_t>(drawn >> 32);
     for (int stream = 0; stream < TAPE_STREAMS; ++stream) {
-        DeltaRunWriter copy = writers[stream];
+        DeltaRunWriter copy = recording.writers[stream];
         // The last snapshot: the state after the last frame played.
         if (stream >= SNAPSHOT_STREAM) appendDeltaRun(copy, last[stream - SNAPSHOT_STREAM]);
         replay.streams[stream] = closedDeltaRuns(std::move(copy));
@@ -334,7 +342,28 @@ Replay recordedReplay()
 
 std::uint32_t recordedFrames()
 {
-    return framesRecorded;
+    return recording.frames;
+}
+
+bool suspendTapeRecording()
+{
+    if (mode != Mode::Recording || recordingSuspended) return false;
+    suspended = std::move(recording);
+    suspendedDrawing = drawing;
+    recordingSuspended = true;
+    stopTape();
+    return true;
+}
+
+void resumeTapeRecording()
+{
+    if (!recordingSuspended) return;
+    stopTape();
+    recording = std::move(suspended);
+    drawing = suspendedDrawing;
+    suspended = Recording{};
+    recordingSuspended = false;
+    mode = Mode::Recording;
 }
 
 void startTapePlayback(const Replay& replay)
@@ -382,12 +411,8 @@ void stopTape()
 {
     mode = Mode::Off;
     resetFrame();
-    recordedSeed = 0;
-    framesRecorded = 0;
-    recordedEnd = false;
-    recordingFull = false;
+    recording = Recording{};
     drawing = STATE_DIGEST_START;
-    for (DeltaRunWriter& writer : writers) writer = DeltaRunWriter{};
     playing = nullptr;
     snapshotInterval = SNAPSHOT_INTERVAL;
     for (DeltaRunReader& reader : readers) reader = DeltaRunReader{};

@@ -132,6 +132,16 @@ Replay recordedReplay();
 // Frames played since recording started.
 std::uint32_t recordedFrames();
 
+// Between two frames of a recorded game: sets its recording aside whole and
+// leaves the tape off, for a replay to play meanwhile. False (and nothing
+// done) when nothing is being recorded or a recording is already set aside.
+bool suspendTapeRecording();
+// Ends whatever the tape does now and takes the recording set aside up again
+// where it stopped: the next frame recorded follows its last, as if nothing
+// had come between. The game's state and the generator are the caller's to
+// put back first.
+void resumeTapeRecording();
+
 // From here on the rules' reads are answered from the replay's tape, the seed
 // first. The tape is borrowed, not copied: the replay must stay as it is
 // until stopTape.
