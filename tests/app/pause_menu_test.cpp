@@ -349,7 +349,10 @@ TEST_F(PauseMenuTest, AReplayWatchedFromTheMenuLeavesTheRunWhereItWas)
     const std::uint32_t frames = recordedFrames();
     tapKey(SDLK_RETURN);
     updatePauseMenu();  // watches it whole, between two frames
-    EXPECT_EQ(pauseMenuMessage(), "replay matched: 200 frames");
+    // Its header claims a record its play never made (so that the list marks
+    // it): the check says so, and that it played as recorded all the same.
+    EXPECT_EQ(pauseMenuMessage().rfind("replay matched, but the header's records differ: 200 frames", 0), 0u)
+        << pauseMenuMessage();
     EXPECT_TRUE(sameGameState(before, game)) << "the run's state changed";
     EXPECT_EQ(RandomState(), generator) << "the run's generator changed";
     EXPECT_EQ(recordedFrames(), frames) << "the replay's frames went on the run's tape";
@@ -370,7 +373,8 @@ TEST_F(PauseMenuTest, AReplayWatchedFromTheMenuLeavesTheRunWhereItWas)
     EXPECT_NE(pauseMenuMessage().find("there is no such file"), std::string::npos) << pauseMenuMessage();
     watchFromPauseMenu((folder / "2023-11-14_22-13-20.replay").string());
     ASSERT_TRUE(step());
-    EXPECT_EQ(pauseMenuMessage(), "replay matched: 200 frames");
+    EXPECT_EQ(pauseMenuMessage().rfind("replay matched, but the header's records differ: 200 frames", 0), 0u)
+        << pauseMenuMessage();
     tapKey(SDLK_p);
     ASSERT_TRUE(step());
     ASSERT_EQ(game.paused, 0);
