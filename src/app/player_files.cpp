@@ -7,11 +7,12 @@
 #include <thread>
 #include <utility>
 
-#include "app/game_state.h"
 #include "app/kept_files.h"
 #include "app/records.h"
 #include "app/replay_files.h"
-#include "app/replay_tape.h"
+#include "audio/sound_output.h"
+#include "game/game_state.h"
+#include "game/replay_tape.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
@@ -90,6 +91,7 @@ void writeWhatIsPending()
         if (!settingsSaved) {
             pending.settingsChanged.fullScreen |= job.settingsChanged.fullScreen;
             pending.settingsChanged.muted |= job.settingsChanged.muted;
+            pending.settingsChanged.rumble |= job.settingsChanged.rumble;
         }
         if (job.records) pending.recordsFailed = !recordsSaved;
         if (!recordsSaved) {
@@ -108,6 +110,7 @@ void requestSettings(SettingsChange changed)
         pending.settingsToWrite = stored;
         pending.settingsChanged.fullScreen |= changed.fullScreen;
         pending.settingsChanged.muted |= changed.muted;
+        pending.settingsChanged.rumble |= changed.rumble;
     }
     pendingChanged.notify_one();
 }
@@ -156,7 +159,7 @@ void loadPlayerFiles()
     const Kept recordsKept = loadRecords(kept, DamageNote::LeftToRepair);
     settingsWritable = settingsKept != Kept::Unwritable;
     recordsWritable = recordsKept != Kept::Unwritable;
-    SetSoundMuted(stored.muted);
+    setSoundMuted(stored.muted);
     SetControllerRumble(stored.rumble);
     pending = Pending{};
     replayName.clear();
@@ -178,7 +181,7 @@ void restorePlayerWindow()
         MoveMouse(100, game.centerY);
     }
     lastFullScreen = FullScreen();
-    lastMuted = SoundMuted();
+    lastMuted = soundMuted();
     replayHandedAt = static_cast<std::uint32_t>(Milliseconds());
     framesHanded = 0;
     wasPaused = game.paused != 0;
@@ -190,10 +193,10 @@ void watchForPlayerFiles()
 {
     if (!watching) return;
     const bool fullScreen = FullScreen();
-    const bool muted = SoundMuted();
+    const bool muted = soundMuted();
     // Only the player's own changes are stored: a mute the game was started
     // with (--mute) is not, until the player toggles the sound.
-    const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted};
+    const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted, false};
     if (changed.fullScreen || changed.muted) {
         if (changed.fullScreen) stored.fullScreen = fullScreen;
         if (changed.muted) stored.muted = muted;
@@ -209,6 +212,19 @@ void watchForPlayerFiles()
     const auto sinceHanded = static_cast<std::uint32_t>(Milliseconds()) - replayHandedAt;
     if (recordedFrames() != framesHanded && (pausedNow || sinceHanded >= REPLAY_CHECKPOINT_MILLISECONDS))
         requestReplay();
+}
+
+bool playerRumble()
+{
+    return stored.rumble;
+}
+
+void setPlayerRumble(bool on)
+{
+    SetControllerRumble(on);
+    if (stored.rumble == on) return;
+    stored.rumble = on;
+    if (opened) requestSettings(SettingsChange{false, false, true});
 }
 
 void closePlayerFiles()

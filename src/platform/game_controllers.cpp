@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/first_line.h"
+#include "core/steering.h"
 #include "platform/sdl_controllers.h"
 #include "platform/stderr_capture.h"
-#include "platform/steering.h"
 
 namespace {
 
@@ -133,6 +134,18 @@ ControllerNews controllerEvent(const SDL_Event& event)
             break;
         case SDL_CONTROLLER_BUTTON_BACK:
             news.mutePressed = true;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            news.leftPressed = true;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            news.rightPressed = true;
+            break;
+        case SDL_CONTROLLER_BUTTON_A:
+            news.choosePressed = true;
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            news.backPressed = true;
             break;
         default:
             break;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "platform/sdl_input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/system.h"
@@ -258,7 +259,7 @@ void SetFullScreen(bool on)
 
 bool UnpacedFrameDue()
 {
-    return std::chrono::steady_clock::now() - lastPresent >= refreshPeriod && displayTakesFrame();
+    return std::chrono::steady_clock::now() - lastPresent >= refreshPeriod && DisplayTakesFrame();
 }
 
 void presentFrame(SDL_Window* window, bool paced)
@@ -280,7 +281,7 @@ void presentFrame(SDL_Window* window, bool paced)
     // A compositor that repaints slowly (under load, or drawing in software
     // itself) says when it takes the next unpaced frame; paced ones the
     // driver holds back itself.
-    if (!paced) askDisplayForNextFrame();
+    if (!paced) AskDisplayForNextFrame();
     SDL_GL_SwapWindow(window);
     afterPresent(window);
 }
