@@ -132,7 +132,7 @@ bool replaceWhole(const std::string& path, const std::string& bytes, bool ownFol
                   std::string& fault)
 {
     SystemFault why;
-    switch (ReplaceFile(path, bytes, ownFolder, attributes, why)) {
+    switch (WriteAndReplaceFile(path, bytes, ownFolder, attributes, why)) {
     case Replaced::Done:
         return true;
     case Replaced::NotWritten:

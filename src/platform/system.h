@@ -24,7 +24,7 @@
 //   the player's files SavedFolder, PathSeparator, MakeFolders, LookAtPath,
 //                      LinkText, LinkEnd, FileAttributes, OpenFolderLock,
 //                      TakeFolderLock, ReleaseFolderLock, OpenToRead,
-//                      OpenFileKind, ReadSome, CloseFile, ReplaceFile,
+//                      OpenFileKind, ReadSome, CloseFile, WriteAndReplaceFile,
 //                      RenameWithoutReplacing, RemoveFile, FolderNames (below)
 // A new system is a new folder that gives all of these, and a line in
 // cmake/rooms.cmake. SDL's own headers stay out of this one: the portable code
@@ -171,7 +171,7 @@ enum class PathLook {
 // What an open file is.
 enum class OpenKind { Regular, Directory, Other, Failed };
 
-// The outcome of ReplaceFile.
+// The outcome of WriteAndReplaceFile.
 enum class Replaced { Done, NotWritten, NotPlaced };
 
 // The game's own folder for a file (the replays' is in that of the records),
@@ -222,8 +222,8 @@ void CloseFile(SystemHandle file);
 // the temporary file has a name of its own and whatever holds it goes (a link
 // itself, never what it leads to); in another folder each write takes a fresh
 // name and removes nothing.
-Replaced ReplaceFile(const std::string& path, const std::string& bytes, bool ownFolder, KeptAttributes attributes,
-                     SystemFault& why);
+Replaced WriteAndReplaceFile(const std::string& path, const std::string& bytes, bool ownFolder,
+                             KeptAttributes attributes, SystemFault& why);
 
 // Renames from to to, never over anything standing there (Exists), and
 // flushes the rename to disk.

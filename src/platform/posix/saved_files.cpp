@@ -88,7 +88,7 @@ bool writeAll(int file, const std::string& text)
     return true;
 }
 
-// Makes the temporary file for name in folder: see ReplaceFile.
+// Makes the temporary file for name in folder: see WriteAndReplaceFile.
 int makeTemporary(int folder, const std::string& name, bool ownFolder, std::string& temporary)
 {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -256,8 +256,8 @@ void CloseFile(SystemHandle file)
     close(fd(file));
 }
 
-Replaced ReplaceFile(const std::string& path, const std::string& bytes, bool ownFolder, KeptAttributes attributes,
-                     SystemFault& why)
+Replaced WriteAndReplaceFile(const std::string& path, const std::string& bytes, bool ownFolder,
+                             KeptAttributes attributes, SystemFault& why)
 {
     const int folder = openFolder(folderPart(path));
     if (folder < 0) {

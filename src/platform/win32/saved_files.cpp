@@ -104,7 +104,7 @@ bool writeAll(HANDLE file, const std::string& text)
     return true;
 }
 
-// Makes the temporary file for name in folder: see ReplaceFile.
+// Makes the temporary file for name in folder: see WriteAndReplaceFile.
 HANDLE makeTemporary(const std::string& folder, const std::string& name, bool ownFolder, std::wstring& temporary)
 {
     const auto create = [&temporary] {
@@ -288,8 +288,8 @@ void CloseFile(SystemHandle file)
     CloseHandle(handleOf(file));
 }
 
-Replaced ReplaceFile(const std::string& path, const std::string& bytes, bool ownFolder, KeptAttributes attributes,
-                     SystemFault& why)
+Replaced WriteAndReplaceFile(const std::string& path, const std::string& bytes, bool ownFolder,
+                             KeptAttributes attributes, SystemFault& why)
 {
     const DWORD kept = attributes.known ? attributes.bits : 0;
     const DWORD old = attributesOf(path);
