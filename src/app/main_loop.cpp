@@ -1,7 +1,9 @@
 #include "app/main_loop.h"
 
+#include "app/notices.h"
 #include "app/player_files.h"
 #include "app/records.h"
+#include "app/replay_viewer.h"
 #include "audio/sound_output.h"
 #include "audio/sound_queue.h"
 #include "game/ball.h"
@@ -25,6 +27,7 @@ namespace {
 constexpr int KEY_P = 'P';
 constexpr int KEY_M = 'M';
 constexpr int PLAYER_PADDLE_X = 100;
+bool framesHeard = true;
 
 // One step of the rules, with the flashes of its hits drawn into the scene.
 void simulationStep()
@@ -46,6 +49,7 @@ void passOnSoundCues()
 {
     SoundCue cues[SOUND_CUES_KEPT];
     const int count = takeSoundCues(cues);
+    if (!framesHeard) return;
     for (int i = 0; i < count; ++i) {
         // Full means the device has stopped taking events (or there is none):
         // the sound is dropped, the frame goes on.
@@ -118,9 +122,18 @@ bool runFrame()
     drawPauseHint();
     updateLevelStep();
     passOnSoundCues();
+    // Over everything the frame drew: the viewer's lines, and what the player
+    // must know.
+    drawViewerLine();
+    drawRecentNotices();
     Flip(1);
     endTapeFrame(true);
     return true;
+}
+
+void hearFrames(bool on)
+{
+    framesHeard = on;
 }
 
 void waitBetweenFrames()
