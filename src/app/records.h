@@ -1,5 +1,7 @@
 // The player's records as the game is played, worked out by looking at the
-// game's state after each frame and never changing it: the highest level, the
+// game's state after each frame and never changing it: the highest level
+// reached by play (a game the A key moved up a level counts for no level until
+// it is lost and a new one starts at level 0), the
 // longest rally (paddle hits from a serve to its point, which the game's own
 // rally counter does not give: it wraps at 256 and restarts at a level-up or a
 // collected bonus), games played and points won.

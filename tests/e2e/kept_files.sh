@@ -61,8 +61,9 @@ wait_geometry() {
     return 1
 }
 
-mkdir -p "$(dirname "$settings")"
+mkdir -p "$(dirname "$settings")" "$(dirname "$records")"
 printf '# mine\nfullscreen = on\nmuted = on\n' >"$settings"
+printf 'highest_level = 3\nlongest_rally = 0\ngames_played = 0\npoints_won = 0\n' >"$records"
 if start_game; then
     unlocked_took=$took
     wait_geometry 1280x1024 || fail "the game did not start in full screen: $geometry"
@@ -70,14 +71,17 @@ if start_game; then
     xdotool windowfocus --sync "$window"
     xdotool key F11
     wait_geometry 1024x768 || fail "F11 did not leave full screen: $geometry"
-    # Three levels up with A. The records are written as soon as a level is
-    # reached, before the game ends: each press waits for its level there (a
-    # frame takes one A, and on a busy machine a frame may take longer than a
-    # hand between presses).
-    for level in 1 2 3; do
+    # Three levels up with A: levels the A key gives are no record, so the
+    # records the file held stand. Each press waits for its frame (the title
+    # says nothing of it: a pause with P afterwards saves any news there is).
+    for _ in 1 2 3; do
         xdotool key a
-        for _ in $(seq 100); do grep -qs "^highest_level = $level$" "$records" && break; sleep 0.1; done
+        sleep 0.3
     done
+    xdotool key p
+    sleep 1
+    grep -qs "^highest_level = 3$" "$records" || fail "the A key changed the records: $(cat "$records" 2>&1)"
+    xdotool key p
     grep -qs "^fullscreen = off$" "$settings" || fail "F11 was not kept while the game ran: $(cat "$settings")"
     quit_game
     [ "$status" = 0 ] || fail "exit status $status: $(cat "$log")"

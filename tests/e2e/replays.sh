@@ -83,7 +83,7 @@ file=${kept[0]:-none}
 name=$(basename "$file")
 listing=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" --replays 2>&1)
 frames=$(frames_of "$name")
-grep -Eq "^  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} +[0-9]+ +2 +[0-9]+  '$name' \(the highest level\)$" <<<"$listing" ||
+grep -Eq "^  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} +[0-9]+ +0 +[0-9]+  '$name' \(the highest level\)$" <<<"$listing" ||
     fail "--replays said: $listing"
 
 # Checked with no display at all.

@@ -158,11 +158,12 @@ if start_game; then
     sleep 2
     client_is 1024x768 || fail "window: $(xwininfo -tree -id "$window" | tail -n 1)"
     pointer_held || fail "the pointer is not held at the paddle while the game plays"
-    # A level up is kept at once.
+    # The A key's level is no record: the pause after it has none to keep.
     xdotool key a
-    wait_for_text "$records" "^highest_level = 1" || fail "A: the records say $(cat "$records" 2>&1)"
+    sleep 1
     xdotool key p
     pointer_held && fail "P did not pause: the pointer is still held"
+    grep -qs "^highest_level = [1-9]" "$records" && fail "A: the A key's level was kept: $(cat "$records")"
     xdotool key p
     pointer_held || fail "P again did not resume"
     xdotool key m
@@ -180,8 +181,10 @@ else
     fail "no window titled Varnocle appeared; stderr: $(cat "$game_log")"
 fi
 
+# The path as Windows writes it, with single backslashes.
 out=$(cd "$work" && "$wine" "$build/varnocle.exe" --records 2>&1 | tr -d '\r')
-grep -q "^  highest level reached  1$" <<<"$out" || fail "--records said: $out"
+[[ "$out" =~ \ \'[A-Z]:\\[^\']+\\Varnocle\\records\' ]] && [[ "$out" != *'\\'* ]] || fail "--records said: $out"
+grep -q "^  highest level reached  [1-9]" <<<"$out" && fail "--records counts the A key's level: $out"
 
 # The replays, both ways: the game just played under Wine, kept in the
 # prefix's AppData and listed there, plays the same game on Linux; the stored
