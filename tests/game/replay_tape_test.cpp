@@ -205,18 +205,20 @@ TEST_F(ReplayPlayback, CheckedTheGameIsTheSameAfterEveryFrame)
 TEST_F(ReplayPlayback, WatchedTheGameIsTheSameAfterEveryFrameWhateverTheViewerDoes)
 {
     const Recording& watched = *shortRecording;
-    startPlayback(throughTheFile(watched.replay));
+    const Replay replay = throughTheFile(watched.replay);
+    startPlayback(replay);
+    beginViewing(replay);
     KeepFrameOffScreen(true);
     std::mt19937 noise(8);
     int pausedSteps = 0;
     int fastSteps = 0;
     for (int step = 0;; ++step) {
-        // The viewer pauses for a while, then plays four times faster with the
-        // right arrow and then with the right button (the frames in between
-        // drawn through one pixel).
+        // The viewer pauses for a while, then plays four times faster with F
+        // and then with the right button (the frames in between drawn through
+        // one pixel).
         if (step == 20 || step == 30) tapKey(SDLK_p);
-        if (step == 40) pushKey(SDLK_RIGHT, true);
-        if (step == 60) pushKey(SDLK_RIGHT, false);
+        if (step == 40) pushKey(SDLK_f, true);
+        if (step == 60) pushKey(SDLK_f, false);
         if (step == 60) pushMouseButton(SDL_BUTTON_RIGHT, true);
         if (step == 80) pushMouseButton(SDL_BUTTON_RIGHT, false);
         stirThePlayersDevices(noise, false);
@@ -235,6 +237,69 @@ TEST_F(ReplayPlayback, WatchedTheGameIsTheSameAfterEveryFrameWhateverTheViewerDo
     EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(WATCHED_FRAMES));
     EXPECT_EQ(pausedSteps, 10);
     EXPECT_EQ(fastSteps, 40);
+}
+
+// The viewer's seeks: 10 s either way, the start, the next level's start and
+// this level's (or the one before): each lands on its frame, shows the game
+// exactly as recorded there, and the replay still matches to its end.
+TEST_F(ReplayPlayback, TheViewerSeeksAndTheGameStaysAsRecorded)
+{
+    const Recording& watched = *recording;
+    const Replay replay = throughTheFile(watched.replay);
+    // The frames after which a new level stands.
+    std::vector<std::uint32_t> levelStarts{1};
+    for (std::uint32_t frame = 2; frame <= watched.states.size(); ++frame)
+        if (watched.states[frame - 1].level != watched.states[frame - 2].level) levelStarts.push_back(frame);
+    ASSERT_GE(levelStarts.size(), 3u);
+    const auto nextStart = [&](std::uint32_t now) {
+        return *std::upper_bound(levelStarts.begin(), levelStarts.end(), now);
+    };
+    const auto previousStart = [&](std::uint32_t now) {
+        std::uint32_t goal = 1;
+        for (const std::uint32_t start : levelStarts)
+            if (start + 120 <= now) goal = start;
+        return goal;
+    };
+
+    startPlayback(replay);
+    beginViewing(replay);
+    KeepFrameOffScreen(true);
+    // A key, and the steps its seek takes: a far one goes on over several.
+    const auto step = [&](SDL_Keycode key) {
+        if (key != SDLK_UNKNOWN) tapKey(key);
+        EXPECT_TRUE(watchReplayStep());
+        while (viewerSeeking()) EXPECT_TRUE(watchReplayStep());
+        const std::uint32_t frame = playedFrames();
+        EXPECT_TRUE(frame == 0 || sameGameState(watched.states[frame - 1], game)) << "frame " << frame;
+        return frame;
+    };
+    for (int i = 0; i < 100; ++i) step(SDLK_UNKNOWN);
+    EXPECT_EQ(step(SDLK_RIGHT), 700u);
+    EXPECT_EQ(step(SDLK_RIGHT), 1300u);
+    EXPECT_EQ(step(SDLK_RIGHT), 1499u) << "never past the last frame";
+    EXPECT_EQ(step(SDLK_LEFT), 899u);
+    EXPECT_EQ(step(SDLK_HOME), 1u);
+    std::uint32_t now = 1;
+    for (std::size_t start = 1; start < levelStarts.size(); ++start) {
+        now = step(SDLK_PAGEDOWN);
+        EXPECT_EQ(now, nextStart(levelStarts[start - 1])) << "level start " << start;
+    }
+    for (int i = 0; i < 150; ++i) now = step(SDLK_UNKNOWN);
+    EXPECT_EQ(step(SDLK_PAGEUP), previousStart(now)) << "this level's start";
+    now = playedFrames();
+    EXPECT_EQ(step(SDLK_PAGEUP), previousStart(now)) << "the one before, just after a start";
+    while (playedFrames() > 600) step(SDLK_LEFT);
+    EXPECT_EQ(step(SDLK_LEFT), 1u) << "never before the first frame";
+
+    // To the end, the last seconds played as they come.
+    while (playedFrames() < 1300) step(SDLK_RIGHT);
+    while (watchReplayStep()) {
+        const std::uint32_t frame = playedFrames();
+        ASSERT_TRUE(sameGameState(watched.states[frame - 1], game)) << "frame " << frame;
+    }
+    EXPECT_FALSE(replayStoppedByViewer());
+    EXPECT_EQ(tapeDifference(), "");
+    EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(RECORDED_FRAMES));
 }
 
 // Keys move the pointer the rules read, a step a frame: what they did is on the
