@@ -3,10 +3,12 @@
 # in full screen where the settings say so, writes F11's change back at once,
 # keeps the levels reached, and --records shows them without a display. Another
 # program holding the folders' locks delays neither start-up nor --records, and
-# a folder of the game's that is a plain file is one line.
-# Usage: kept_files.sh VARNOCLE X11-CLOSE-REQUEST
+# a folder of the game's that is a plain file is one line, on stderr and at the
+# foot of the game's picture.
+# Usage: kept_files.sh VARNOCLE X11-CLOSE-REQUEST X11-PIXELS
 set -uo pipefail
 game=$1
+pixels=$3
 source "$(dirname "$0")/../support/e2e.sh"
 settings=$XDG_CONFIG_HOME/varnocle/settings
 records=$XDG_STATE_HOME/varnocle/records
@@ -118,11 +120,32 @@ else
 fi
 exec 8<&- 9<&-
 
-# The settings' folder is a plain file: one line naming it, the game plays,
-# and the file is left as it was.
+# Pixels of the notices' amber text in a rectangle of the screen (X Y W H).
+amber_pixels() {
+    "$pixels" "$@" | {
+        for _ in 1 2 3; do read -r _; done
+        od -An -v -tu1 | tr -s ' ' '\n' | grep -v '^$' |
+            awk 'NR % 3 == 1 { r = $1 } NR % 3 == 2 { g = $1 }
+                 NR % 3 == 0 { if (r >= 245 && g >= 200 && g <= 230 && $1 >= 85 && $1 <= 120) n++ } END { print n + 0 }'
+    }
+}
+
+# The settings' folder is a plain file: one line naming it, on stderr and at
+# the foot of the picture (never over the middle of the play area), the game
+# plays, and the file is left as it was.
 plain_config=$(mktemp -d)
 printf 'mine\n' >"$plain_config/varnocle"
 if start_game XDG_CONFIG_HOME="$plain_config"; then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    foot=0
+    for _ in $(seq 120); do
+        foot=$(amber_pixels "$X" $((Y + 768 - 100)) 1024 100)
+        [ "$foot" -gt 200 ] && break
+        sleep 0.25
+    done
+    middle=$(amber_pixels "$X" $((Y + 100)) 1024 468)
+    [ "$foot" -gt 200 ] && [ "$middle" = 0 ] ||
+        fail "the folder's fault on screen: $foot pixels of it at the foot, $middle over the middle"
     quit_game
     [ "$status" = 0 ] || fail "settings' folder a plain file: exit status $status: $(cat "$log")"
     [ "$(cat "$log")" = "varnocle: '$plain_config/varnocle' is not a folder; the game keeps nothing there this run" ] ||
