@@ -6,6 +6,7 @@
 // pause.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/notices.h"
 #include "app/player_files.h"
 #include "app/replay_files.h"
 #include "app/replay_format.h"
@@ -300,6 +302,43 @@ TEST_F(ReplayPlayback, TheViewerSeeksAndTheGameStaysAsRecorded)
     EXPECT_FALSE(replayStoppedByViewer());
     EXPECT_EQ(tapeDifference(), "");
     EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(RECORDED_FRAMES));
+}
+
+// A file dropped on the viewer: one that is no replay is one line, and the
+// viewer goes on; a replay takes the place of the one watched, from its start,
+// its landscape made from its own seed, and plays to the end as recorded.
+TEST_F(ReplayPlayback, AReplayDroppedOnTheViewerTakesItsPlace)
+{
+    const Replay first = throughTheFile(recording->replay);
+    startPlayback(first);
+    beginViewing(first);
+    KeepFrameOffScreen(true);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(watchReplayStep());
+
+    const fs::path folder = fs::temp_directory_path() / ("varnocle-drop-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path junk = folder / "junk.replay";
+    const fs::path other = folder / "other.replay";
+    std::ofstream(junk, std::ios::binary) << "highest_level = 3\n";
+    std::ofstream(other, std::ios::binary) << replayFileBytes(shortRecording->replay);
+
+    const int told = noticeCount();
+    pushDroppedFile(junk.c_str());
+    ASSERT_TRUE(watchReplayStep());
+    EXPECT_EQ(playedFrames(), 31u) << "the viewer goes on";
+    ASSERT_EQ(noticeCount(), told + 1);
+    EXPECT_EQ(std::string(noticeText(told)), "cannot play '" + junk.string() + "': it is no replay");
+
+    ::testing::internal::CaptureStdout();
+    pushDroppedFile(other.c_str());
+    while (watchReplayStep()) {
+        const std::uint32_t frame = playedFrames();
+        ASSERT_TRUE(sameGameState(shortRecording->states[frame - 1], game)) << "frame " << frame;
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "replay stopped after 31 of 1500 frames, all of them as recorded\n");
+    EXPECT_EQ(tapeDifference(), "");
+    EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(WATCHED_FRAMES));
+    fs::remove_all(folder);
 }
 
 // Keys move the pointer the rules read, a step a frame: what they did is on the
