@@ -209,6 +209,38 @@ cp "$here/../data/scripted.replay" "$work/"
 out=$(cd "$work" && "$wine" "$build/varnocle.exe" --replay scripted.replay --check 2>&1 | tr -d '\r')
 [ "$out" = "replay matched: 1500 frames" ] || fail "the stored game checked under Wine: $out"
 
+# A replay as the only argument, as a drag onto varnocle.exe or "Open with"
+# gives it, plays in the viewer. A cut one is one line naming it with Windows'
+# own single backslashes, and the game starts as it would without it.
+(cd "$work" && exec "$wine" "$build/varnocle.exe" scripted.replay) >"$work/viewer.out" 2>"$game_log" &
+game_pid=$!
+if wait_for_window "$game_pid" '^Varnocle replay'; then
+    xdotool windowfocus --sync "$window"
+    sleep 1
+    xdotool key Escape
+    wait_game
+    out=$(tr -d '\r' <"$work/viewer.out")
+    [ "$status" = 0 ] && [[ "$out" =~ ^replay\ stopped\ after\ [0-9]+\ of\ 1500\ frames ]] ||
+        fail "a replay as the argument: status $status: $out; stderr: $(cat "$game_log")"
+else
+    fail "a replay as the argument: no viewer appeared; stderr: $(cat "$game_log")"
+fi
+head -c 100 "$work/scripted.replay" >"$work/cut.replay"
+cut_path="Z:${work//\//\\}\\cut.replay"
+(cd "$work" && exec "$wine" "$build/varnocle.exe" "$cut_path") >/dev/null 2>"$game_log" &
+game_pid=$!
+if wait_for_window "$game_pid"; then
+    xdotool windowfocus --sync "$window"
+    sleep 1
+    xdotool key Escape
+    wait_game
+    said=$(tr -d '\r' <"$game_log")
+    [ "$status" = 0 ] && [ "$said" = "varnocle: cannot play '$cut_path': it is cut short" ] ||
+        fail "a cut replay as the argument: status $status; stderr: $said"
+else
+    fail "a cut replay as the argument: no game window appeared; stderr: $(cat "$game_log")"
+fi
+
 # The close box (Wine draws the frame where no window manager does), Alt+F4,
 # and the end of the session, each as a close request.
 for way in "close box" "Alt+F4" "the session's end"; do

@@ -335,7 +335,8 @@ TEST_F(ReplayPlayback, AReplayDroppedOnTheViewerTakesItsPlace)
         const std::uint32_t frame = playedFrames();
         ASSERT_TRUE(sameGameState(shortRecording->states[frame - 1], game)) << "frame " << frame;
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "replay stopped after 31 of 1500 frames, all of them as recorded\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "replay stopped after 31 of 1500 frames, all of them as recorded\n");
     EXPECT_EQ(tapeDifference(), "");
     EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(WATCHED_FRAMES));
     fs::remove_all(folder);
