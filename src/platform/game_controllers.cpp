@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_controllers.h"
 #include "core/first_line.h"
+#include "core/steering.h"
+#include "platform/sdl_controllers.h"
 #include "platform/stderr_capture.h"
 #include "platform/told_player.h"
-#include "core/steering.h"
 
 namespace {
 
