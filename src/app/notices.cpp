@@ -6,10 +6,10 @@
 
 namespace {
 
-// When each notice was first shown, by the system's clock; seen says which
+// When each notice was first shown, by the system's clock; noticeSeen says which
 // have been.
-std::int32_t firstShownAt[TOLD_KEPT] = {};
-bool seen[TOLD_KEPT] = {};
+std::int32_t noticeFirstShownAt[TOLD_KEPT] = {};
+bool noticeSeen[TOLD_KEPT] = {};
 
 }  // namespace
 
@@ -32,12 +32,12 @@ void drawRecentNotices()
     int shown = 0;
     // The newest first, then turned round so that it stands last.
     for (int i = count - 1; i >= 0 && shown < NOTICES_SHOWN; --i) {
-        if (!seen[i]) {
-            seen[i] = true;
-            firstShownAt[i] = now;
+        if (!noticeSeen[i]) {
+            noticeSeen[i] = true;
+            noticeFirstShownAt[i] = now;
         }
         // Wrapping arithmetic: the clock is 32 bits.
-        const auto age = static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(firstShownAt[i]);
+        const auto age = static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(noticeFirstShownAt[i]);
         if (age < static_cast<std::uint32_t>(NOTICE_SHOWN_MILLISECONDS)) lines[shown++] = ToldText(i);
     }
     for (int a = 0, b = shown - 1; a < b; ++a, --b) {

@@ -48,7 +48,7 @@ constexpr std::uint32_t LEVEL_START_SLACK = 2 * FRAMES_PER_SECOND;
 
 // One place the viewer has passed, to return to: everything the next frames
 // follow from.
-struct Place {
+struct ViewerPlace {
     std::uint32_t frame = 0;
     bool levelStart = false;  // the first frame of a level (or the replay's start)
     int level = 0;
@@ -61,12 +61,12 @@ struct Place {
 bool viewerPaused = false;
 bool viewerStopped = false;
 int playingFrameRate = 60;
-Replay watching;             // the replay being watched: its length and its snapshots
-std::vector<Place> places;   // by frame, each frame once
-int levelBefore = 0;         // the level after the frame before
-bool seeking = false;        // playing unseen towards seekGoal
-std::uint32_t seekGoal = 0;  // the frame to stop after; with seekNextLevel, the furthest
-bool seekNextLevel = false;  // stop at the next level's start instead
+Replay watchedReplay;                   // the replay being watched: its length and its snapshots
+std::vector<ViewerPlace> viewerPlaces;  // by frame, each frame once
+int levelBefore = 0;                    // the level after the frame before
+bool seeking = false;                   // playing unseen towards seekGoal
+std::uint32_t seekGoal = 0;             // the frame to stop after; with seekNextLevel, the furthest
+bool seekNextLevel = false;             // stop at the next level's start instead
 // The run's peak: its highest level, and the frame that first reached it as
 // far as known: exact once played past, else the first snapshot that shows it.
 int peakLevel = 0;
@@ -75,7 +75,7 @@ bool peakExact = false;
 std::string& viewerLine = *new std::string;
 std::string& keysLine = *new std::string;
 
-bool loadReplay(const std::string& path, Replay& replay)
+bool loadReplayFile(const std::string& path, Replay& replay)
 {
     std::string fault;
     if (readReplayFile(path, replay, fault)) return true;
@@ -102,7 +102,7 @@ int sayHowItWent(const Replay& replay, bool stoppedEarly)
     return difference.empty() ? 0 : 1;
 }
 
-std::string timeOf(std::uint32_t frame)
+std::string viewerTimeOf(std::uint32_t frame)
 {
     const std::uint32_t seconds = frame / FRAMES_PER_SECOND;
     char text[32];
@@ -114,23 +114,23 @@ std::string timeOf(std::uint32_t frame)
 // seek never ends the viewer.
 std::uint32_t lastSeekable()
 {
-    return watching.frames > 0 ? watching.frames - 1 : 0;
+    return watchedReplay.frames > 0 ? watchedReplay.frames - 1 : 0;
 }
 
 // Keeps the place the game stands at now, once per frame.
 void keepPlace(bool levelStart)
 {
     const std::uint32_t frame = playedFrames();
-    auto at = std::lower_bound(places.begin(), places.end(), frame,
-                               [](const Place& place, std::uint32_t f) { return place.frame < f; });
-    if (at != places.end() && at->frame == frame) {
+    auto at = std::lower_bound(viewerPlaces.begin(), viewerPlaces.end(), frame,
+                               [](const ViewerPlace& place, std::uint32_t f) { return place.frame < f; });
+    if (at != viewerPlaces.end() && at->frame == frame) {
         at->levelStart = at->levelStart || levelStart;
         return;
     }
-    places.insert(at, Place{frame, levelStart, game.level, game, RandomState(), tapePlace()});
+    viewerPlaces.insert(at, ViewerPlace{frame, levelStart, game.level, game, RandomState(), tapePlace()});
 }
 
-// After every frame played, seen or not: the places worth keeping, and the peak.
+// After every frame played, seen or not: the viewerPlaces worth keeping, and the peak.
 void noteFrame()
 {
     const bool newLevel = game.level != levelBefore;
@@ -149,17 +149,17 @@ void findPeakInSnapshots()
     peakLevel = 0;
     peakFrame = 0;
     peakExact = false;
-    const std::vector<std::uint32_t> levels = snapshotValues(watching, "level");
+    const std::vector<std::uint32_t> levels = snapshotValues(watchedReplay, "level");
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const auto level = static_cast<int>(levels[i]);
         if (level <= peakLevel) continue;
         peakLevel = level;
         const bool last = i + 1 == levels.size();
-        peakFrame = last ? watching.frames : static_cast<std::uint32_t>(i + 1) * watching.snapshotInterval;
+        peakFrame = last ? watchedReplay.frames : static_cast<std::uint32_t>(i + 1) * watchedReplay.snapshotInterval;
     }
 }
 
-void returnTo(const Place& place)
+void returnTo(const ViewerPlace& place)
 {
     game = place.state;
     SeedRandom(place.random);
@@ -175,10 +175,10 @@ void seekTo(std::uint32_t frame)
     if (lastSeekable() == 0) return;
     frame = std::clamp<std::uint32_t>(frame, 1, lastSeekable());
     if (frame <= playedFrames()) {
-        auto at = std::upper_bound(places.begin(), places.end(), frame - 1,
-                                   [](std::uint32_t f, const Place& place) { return f < place.frame; });
+        auto at = std::upper_bound(viewerPlaces.begin(), viewerPlaces.end(), frame - 1,
+                                   [](std::uint32_t f, const ViewerPlace& place) { return f < place.frame; });
         // The first place is the replay's start, which is before any frame.
-        if (at != places.begin()) --at;
+        if (at != viewerPlaces.begin()) --at;
         returnTo(*at);
     }
     seeking = frame > playedFrames();
@@ -198,16 +198,18 @@ void seekToLevelStart(bool next)
     // The start of this level, or of the one before when this one has only
     // just begun: as a music player's "previous".
     std::uint32_t goal = 0;
-    for (const Place& place : places)
+    for (const ViewerPlace& place : viewerPlaces)
         if (place.levelStart && place.frame + LEVEL_START_SLACK <= now) goal = place.frame;
     seekTo(goal);
 }
 
 void updateLines()
 {
-    viewerLine = timeOf(playedFrames()) + " / " + timeOf(watching.frames) + "   level " + std::to_string(game.level);
+    viewerLine = viewerTimeOf(playedFrames()) + " / " + viewerTimeOf(watchedReplay.frames) + "   level " +
+                 std::to_string(game.level);
     if (peakLevel > 0)
-        viewerLine += "   peak: level " + std::to_string(peakLevel) + (peakExact ? " at " : " by ") + timeOf(peakFrame);
+        viewerLine +=
+            "   peak: level " + std::to_string(peakLevel) + (peakExact ? " at " : " by ") + viewerTimeOf(peakFrame);
     if (seeking) viewerLine += "   seeking...";
     if (viewerPaused) viewerLine += "   (paused)";
     keysLine = "Left/Right 10 s - PgUp/PgDn level - Home start - F or right button 4x - P pause - Esc stops";
@@ -227,8 +229,8 @@ void watchDroppedFile()
     if (!TakeDroppedFile(path)) return;
     Replay replay;
     // A file that is no replay of ours changes nothing: the viewer goes on.
-    if (!loadReplay(path, replay)) return;
-    sayHowItWent(watching, true);
+    if (!loadReplayFile(path, replay)) return;
+    sayHowItWent(watchedReplay, true);
     // The new landscape from the new seed, as start-up makes it.
     destroySceneTarget(sceneTarget);
     const GLuint textures[] = {spriteTextureA, spriteTextureB, backgroundNormalTexture};
@@ -247,8 +249,8 @@ void watchDroppedFile()
 
 void beginViewing(const Replay& replay)
 {
-    watching = replay;
-    places.clear();
+    watchedReplay = replay;
+    viewerPlaces.clear();
     seeking = false;
     seekNextLevel = false;
     findPeakInSnapshots();
@@ -340,7 +342,7 @@ bool viewerSeeking()
 int watchReplay(const std::string& path)
 {
     Replay replay;
-    if (!loadReplay(path, replay)) return 1;
+    if (!loadReplayFile(path, replay)) return 1;
     return watchLoadedReplay(replay);
 }
 
@@ -366,7 +368,7 @@ int watchLoadedReplay(const Replay& replay)
     KeepFrameOffScreen(true);
     while (watchReplayStep()) {
     }
-    const int status = sayHowItWent(watching, replayStoppedByViewer());
+    const int status = sayHowItWent(watchedReplay, replayStoppedByViewer());
     viewerLine.clear();
     shutdownGame();
     return status;
@@ -375,7 +377,7 @@ int watchLoadedReplay(const Replay& replay)
 int checkReplay(const std::string& path)
 {
     Replay replay;
-    if (!loadReplay(path, replay)) return 1;
+    if (!loadReplayFile(path, replay)) return 1;
     startTapePlayback(replay);
     startGameUnseen();
     bool stopped = false;

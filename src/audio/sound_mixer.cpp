@@ -35,7 +35,7 @@ int voiceCount = 0;
 std::atomic<bool> mutedWanted{false};
 std::atomic<int> volumeWanted{VOLUME_FULL};
 float muteGain = 1.0f;
-float volume = 1.0f;  // the gain of the volume, gliding towards the wanted step's
+float volumeNow = 1.0f;  // the volume's gain, gliding towards the wanted step's
 float limiterGain = 1.0f;
 float sumLeft[CHUNK];
 float sumRight[CHUNK];
@@ -104,11 +104,11 @@ void mixChunk(std::int16_t* out, int frames, bool muted, float volumeGoal)
         }
         if (muteGain < muteGoal) muteGain = std::min(muteGoal, muteGain + MUTE_STEP);
         if (muteGain > muteGoal) muteGain = std::max(muteGoal, muteGain - MUTE_STEP);
-        if (volume < volumeGoal) volume = std::min(volumeGoal, volume + MUTE_STEP);
-        if (volume > volumeGoal) volume = std::max(volumeGoal, volume - MUTE_STEP);
+        if (volumeNow < volumeGoal) volumeNow = std::min(volumeGoal, volumeNow + MUTE_STEP);
+        if (volumeNow > volumeGoal) volumeNow = std::max(volumeGoal, volumeNow - MUTE_STEP);
         // The gain of 1 at the full step leaves every sample as it was.
-        const float left = softClip(sumLeft[i] * limiterGain) * muteGain * volume;
-        const float right = softClip(sumRight[i] * limiterGain) * muteGain * volume;
+        const float left = softClip(sumLeft[i] * limiterGain) * muteGain * volumeNow;
+        const float right = softClip(sumRight[i] * limiterGain) * muteGain * volumeNow;
         out[2 * i] = static_cast<std::int16_t>(std::lrint(left * 32767.0f));
         out[2 * i + 1] = static_cast<std::int16_t>(std::lrint(right * 32767.0f));
     }
@@ -132,7 +132,7 @@ void resetMixer()
 {
     voiceCount = 0;
     muteGain = mutedWanted.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
-    volume = volumeGain(volumeWanted.load(std::memory_order_relaxed));
+    volumeNow = volumeGain(volumeWanted.load(std::memory_order_relaxed));
     limiterGain = 1.0f;
 }
 

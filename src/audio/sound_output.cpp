@@ -8,7 +8,7 @@
 
 namespace {
 bool muted = false;
-int volume = VOLUME_FULL;
+int volumeStep = VOLUME_FULL;
 }  // namespace
 
 void startSound()
@@ -33,11 +33,11 @@ bool soundMuted()
 
 void setSoundVolume(int step)
 {
-    volume = std::clamp(step, 0, VOLUME_FULL);
-    setMixerVolume(volume);
+    volumeStep = std::clamp(step, 0, VOLUME_FULL);
+    setMixerVolume(volumeStep);
 }
 
 int soundVolume()
 {
-    return volume;
+    return volumeStep;
 }

@@ -10,15 +10,15 @@
 
 namespace {
 
-constexpr int GLYPH_W = 8;
-constexpr int ROW_H = 18;         // 16 rows of a glyph and some air
-constexpr int SIDE_MARGIN = 16;   // between the text and the frame's sides
-constexpr int BOTTOM_MARGIN = 8;  // below the last row
-constexpr int HINT_ROOM = 24;     // what the pause hint takes at the foot
-constexpr int ROWS_A_LINE = 3;
+constexpr int NOTICE_GLYPH_W = 8;
+constexpr int NOTICE_ROW_H = 18;         // 16 rows of a glyph and some air
+constexpr int NOTICE_SIDE_MARGIN = 16;   // between the text and the frame's sides
+constexpr int NOTICE_BOTTOM_MARGIN = 8;  // below the last row
+constexpr int NOTICE_HINT_ROOM = 24;     // what the pause hint takes at the foot
+constexpr int NOTICE_ROWS_A_LINE = 3;
 
 // The font has ASCII alone: each other character, whatever its bytes, is one '?'.
-std::string inFont(std::string_view text)
+std::string inNoticeFont(std::string_view text)
 {
     std::string out;
     for (const char c : text) {
@@ -33,11 +33,11 @@ std::string inFont(std::string_view text)
 
 // The line cut into rows of at most width characters, at the last space that
 // fits where there is one.
-void wrapInto(std::string text, std::size_t width, std::vector<std::string>& rows)
+void wrapNoticeInto(std::string text, std::size_t width, std::vector<std::string>& rows)
 {
     int made = 0;
     while (!text.empty()) {
-        if (++made == ROWS_A_LINE && text.size() > width) text = text.substr(0, width - 3) + "...";
+        if (++made == NOTICE_ROWS_A_LINE && text.size() > width) text = text.substr(0, width - 3) + "...";
         if (text.size() <= width) {
             rows.push_back(text);
             return;
@@ -54,12 +54,12 @@ void wrapInto(std::string text, std::size_t width, std::vector<std::string>& row
 void drawFootNotices(const char* const* lines, int count)
 {
     if (count <= 0) return;
-    const int columns = (game.screenWidth - 2 * SIDE_MARGIN) / GLYPH_W;
+    const int columns = (game.screenWidth - 2 * NOTICE_SIDE_MARGIN) / NOTICE_GLYPH_W;
     if (columns < 8) return;
     std::vector<std::string> rows;
-    for (int i = 0; i < count; ++i) wrapInto(inFont(lines[i]), static_cast<std::size_t>(columns), rows);
-    const int height = static_cast<int>(rows.size()) * ROW_H;
-    const int bottom = game.screenHeight - BOTTOM_MARGIN - (game.paused ? HINT_ROOM : 0);
+    for (int i = 0; i < count; ++i) wrapNoticeInto(inNoticeFont(lines[i]), static_cast<std::size_t>(columns), rows);
+    const int height = static_cast<int>(rows.size()) * NOTICE_ROW_H;
+    const int bottom = game.screenHeight - NOTICE_BOTTOM_MARGIN - (game.paused ? NOTICE_HINT_ROOM : 0);
     const int top = bottom - height;
 
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
@@ -87,7 +87,7 @@ void drawFootNotices(const char* const* lines, int count)
     glEnd();
     glColor4f(1.0f, 0.85f, 0.4f, 1.0f);
     for (std::size_t row = 0; row < rows.size(); ++row)
-        DrawText(rows[row].c_str(), SIDE_MARGIN, top + static_cast<int>(row) * ROW_H);
+        DrawText(rows[row].c_str(), NOTICE_SIDE_MARGIN, top + static_cast<int>(row) * NOTICE_ROW_H);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -7,8 +7,8 @@
 #include "render/text.h"
 
 namespace {
-constexpr int FIRST_Y = 44;  // under the score, whose digits end at y = 36
-constexpr int ROW_H = 18;
+constexpr int VIEWER_FIRST_Y = 44;  // under the score, whose digits end at y = 36
+constexpr int VIEWER_ROW_H = 18;
 }  // namespace
 
 void drawViewerLines(const char* const* lines, int count)
@@ -31,8 +31,8 @@ void drawViewerLines(const char* const* lines, int count)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
     glBegin(GL_QUADS);
-    const auto top = static_cast<float>(FIRST_Y - 2);
-    const auto bottom = static_cast<float>(FIRST_Y + count * ROW_H);
+    const auto top = static_cast<float>(VIEWER_FIRST_Y - 2);
+    const auto bottom = static_cast<float>(VIEWER_FIRST_Y + count * VIEWER_ROW_H);
     glVertex2f(0.0f, top);
     glVertex2f(0.0f, bottom);
     glVertex2f(static_cast<float>(game.screenWidth), bottom);
@@ -41,7 +41,7 @@ void drawViewerLines(const char* const* lines, int count)
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     for (int i = 0; i < count; ++i) {
         const int length = static_cast<int>(std::char_traits<char>::length(lines[i]));
-        DrawText(lines[i], game.centerX - 4 * length, FIRST_Y + i * ROW_H);
+        DrawText(lines[i], game.centerX - 4 * length, VIEWER_FIRST_Y + i * VIEWER_ROW_H);
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
