@@ -130,7 +130,7 @@ void keepPlace(bool levelStart)
     viewerPlaces.insert(at, ViewerPlace{frame, levelStart, game.level, game, RandomState(), tapePlace()});
 }
 
-// After every frame played, seen or not: the viewerPlaces worth keeping, and the peak.
+// After every frame played, seen or not: the places worth keeping, and the peak.
 void noteFrame()
 {
     const bool newLevel = game.level != levelBefore;
@@ -156,6 +156,12 @@ void findPeakInSnapshots()
         peakLevel = level;
         const bool last = i + 1 == levels.size();
         peakFrame = last ? watchedReplay.frames : static_cast<std::uint32_t>(i + 1) * watchedReplay.snapshotInterval;
+    }
+    // A level reached and lost between two snapshots is in the replay's own
+    // record of the run, without its time.
+    if (watchedReplay.highestLevel > peakLevel) {
+        peakLevel = static_cast<int>(watchedReplay.highestLevel);
+        peakFrame = 0;
     }
 }
 
@@ -207,9 +213,13 @@ void updateLines()
 {
     viewerLine = viewerTimeOf(playedFrames()) + " / " + viewerTimeOf(watchedReplay.frames) + "   level " +
                  std::to_string(game.level);
-    if (peakLevel > 0)
-        viewerLine +=
-            "   peak: level " + std::to_string(peakLevel) + (peakExact ? " at " : " by ") + viewerTimeOf(peakFrame);
+    if (peakLevel > 0) {
+        viewerLine += "   peak: level " + std::to_string(peakLevel);
+        if (peakExact)
+            viewerLine += " at " + viewerTimeOf(peakFrame);
+        else if (peakFrame > 0)
+            viewerLine += " by " + viewerTimeOf(peakFrame);
+    }
     if (seeking) viewerLine += "   seeking...";
     if (viewerPaused) viewerLine += "   (paused)";
     keysLine = "Left/Right 10 s - PgUp/PgDn level - Home start - F or right button 4x - P pause - Esc stops";
