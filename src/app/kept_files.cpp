@@ -12,11 +12,13 @@
 #include "core/key_value_text.h"
 #include "core/quoted.h"
 #include "platform/saved_files.h"
+#include "platform/told_player.h"
 
 namespace {
 
 constexpr std::int64_t LEVEL_LIMIT = std::numeric_limits<std::int32_t>::max();  // the game's level is an int
 constexpr std::int64_t COUNT_LIMIT = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t VOLUME_LIMIT = 10;  // the loudest of the sound's steps
 
 // A value as it may appear in a message: a line of 60 KB is not repeated whole.
 std::string shown(std::string_view value)
@@ -78,6 +80,11 @@ bool readSetting(const KeyValueEntry& entry, Settings& settings, std::string& da
         readSwitch(entry, settings.rumble, damage);
         return true;
     }
+    if (entry.key == "volume") {
+        std::int64_t step = settings.volume;
+        if (readCount(entry, VOLUME_LIMIT, step, damage)) settings.volume = static_cast<int>(step);
+        return true;
+    }
     return false;
 }
 
@@ -112,8 +119,7 @@ void sayOnce(const std::string& message)
     static auto& said = *new std::set<std::string>;
     const std::lock_guard<std::mutex> hold(guard);
     if (!said.insert(message).second) return;
-    std::fprintf(stderr, "varnocle: %s\n", printableLine(message).c_str());
-    std::fflush(stderr);
+    TellPlayer(message);
 }
 
 namespace {
@@ -290,11 +296,12 @@ Kept loadRecords(Records& records, DamageNote note)
 std::string settingsText(const Settings& settings)
 {
     std::string text =
-        "# Varnocle's settings, kept as the player leaves them. Values are on or off;\n"
-        "# edit while the game is not running.\n";
+        "# Varnocle's settings, kept as the player leaves them. The volume goes from\n"
+        "# 0 to 10, the others are on or off; edit while the game is not running.\n";
     text += "fullscreen = " + switchWord(settings.fullScreen) + "\n";
     text += "muted = " + switchWord(settings.muted) + "\n";
     text += "rumble = " + switchWord(settings.rumble) + "\n";
+    text += "volume = " + std::to_string(settings.volume) + "\n";
     appendOtherLines(text, settings.otherLines);
     return text;
 }
@@ -316,10 +323,11 @@ bool saveSettings(const Settings& settings, SettingsChange changed)
     bool damaged = false;
     if (!lockAndRead(SavedFile::Settings, "settings", kept, readSetting, damaged)) return false;
     bool saved = true;
-    if (damaged || changed.fullScreen || changed.muted || changed.rumble) {
+    if (damaged || changed.fullScreen || changed.muted || changed.rumble || changed.volume) {
         if (changed.fullScreen) kept.fullScreen = settings.fullScreen;
         if (changed.muted) kept.muted = settings.muted;
         if (changed.rumble) kept.rumble = settings.rumble;
+        if (changed.volume) kept.volume = settings.volume;
         saved = writeKept(SavedFile::Settings, "settings", kept, settingsText);
     }
     UnlockSavedFile(SavedFile::Settings);

@@ -1,5 +1,5 @@
 // What the player's two files hold and how the game reads and writes them: the
-// settings (full screen, sound muted, a controller's rumble) and the records
+// settings (full screen, sound muted, the volume, a controller's rumble) and the records
 // (highest level, longest rally, games played, points won). The platform says
 // where they live and writes them whole; this decides what a file means, what
 // counts as damaged, what is kept of a damaged one, and how the changes of two
@@ -19,6 +19,7 @@ struct Settings {
     // one).
     std::vector<std::string> otherLines;
     bool rumble = true;  // a controller's rumble
+    int volume = 10;     // the sound's volume step, 0 to 10 (audio/sound_output.h)
 };
 
 // Which settings a save changes; the file keeps what it says of the others,
@@ -27,6 +28,7 @@ struct SettingsChange {
     bool fullScreen = false;
     bool muted = false;
     bool rumble = false;
+    bool volume = false;
 };
 
 struct Records {

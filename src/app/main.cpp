@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/main_loop.h"
 #include "app/pause_menu.h"
@@ -16,11 +17,13 @@
 #include "platform/process.h"
 #include "platform/quit_signals.h"
 #include "platform/sound.h"
+#include "platform/told_player.h"
 
 namespace {
 
 const char usage[] =
     "Usage: varnocle [--mute]\n"
+    "       varnocle FILE.replay\n"
     "       varnocle --replay FILE [--check]\n"
     "       varnocle --help | --version | --records | --replays\n"
     "\n"
@@ -36,7 +39,8 @@ const char usage[] =
     "                does unplugging the controller you play with); Start too.\n"
     "                Paused, a menu holds the records, the replays, the sound,\n"
     "                the rumble, full screen and the controls\n"
-    "  A             moves up one level at once\n"
+    "  A             moves up one level at once (the key; a controller's A\n"
+    "                boosts); a game it helped sets no record of level\n"
     "  M             mutes and unmutes the sound (--mute starts muted); Back too\n"
     "  F11           full screen and back (so does Alt+Enter)\n"
     "  Escape        quits, as closing the window does\n"
@@ -45,16 +49,19 @@ const char usage[] =
     "hard return and a lost point; the pause menu (or 'rumble = off' in the\n"
     "settings) stops it.\n"
     "\n"
-    "Full screen and the sound's mute are kept for the next start; --mute starts\n"
-    "muted this once. The records (highest level, longest rally) show in the\n"
-    "pause menu and with --records.\n"
+    "Full screen, the sound's mute and its volume (0 to 10, 'volume = N' in the\n"
+    "settings) are kept for the next start; --mute starts muted this once. The\n"
+    "records (highest level by play, longest rally) show in the pause menu and\n"
+    "with --records.\n"
     "\n"
     "Every run is kept as a replay that plays back to the bit: the last ten and\n"
     "the one that reached the highest level. --replays lists them.\n"
     "\n"
-    "  --replay FILE          plays a replay in the window at real speed; P pauses,\n"
-    "                         the right arrow or right button plays four times\n"
-    "                         faster while held, Escape stops\n"
+    "  FILE, --replay FILE    plays a replay in the window at real speed (so does\n"
+    "                         dropping one on the game's window): P pauses, F or\n"
+    "                         the right button plays four times faster while\n"
+    "                         held, Left/Right go 10 s back/on, Page Up/Down to\n"
+    "                         a level's start, Home to the start, Escape stops\n"
     "  --replay FILE --check  plays it with no window and no sound, as fast as it\n"
     "                         goes (no display needed where an off-screen OpenGL\n"
     "                         context can be had)\n"
@@ -95,7 +102,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool muteThisRun = argc == 2 && std::strcmp(argv[1], "--mute") == 0;
-    if (argc == 2 && !muteThisRun) {
+    // A file as the only argument: what a desktop passes for "Open with" or a
+    // replay dragged onto the program. One that cannot be played is said in
+    // one line (on screen too), and the game starts as it would without it.
+    if (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0') {
+        Replay replay;
+        std::string fault;
+        if (readReplayFile(argv[1], replay, fault)) {
+            InstallQuitSignals();
+            return watchLoadedReplay(replay);
+        }
+        TellPlayer(fault);
+    } else if (argc == 2 && !muteThisRun) {
         std::fprintf(stderr, "varnocle: unknown argument %s\n%s", printableQuoted(argv[1]).c_str(), usage);
         return 2;
     }

@@ -1,8 +1,12 @@
 #include "app/main_loop.h"
 
+#include <string>
+
 #include "app/pause_menu.h"
+#include "app/notices.h"
 #include "app/player_files.h"
 #include "app/records.h"
+#include "app/replay_viewer.h"
 #include "audio/sound_output.h"
 #include "audio/sound_queue.h"
 #include "game/ball.h"
@@ -26,6 +30,7 @@ namespace {
 constexpr int KEY_P = 'P';
 constexpr int KEY_M = 'M';
 constexpr int PLAYER_PADDLE_X = 100;
+bool framesHeard = true;
 
 // One step of the rules, with the flashes of its hits drawn into the scene.
 void simulationStep()
@@ -47,6 +52,7 @@ void passOnSoundCues()
 {
     SoundCue cues[SOUND_CUES_KEPT];
     const int count = takeSoundCues(cues);
+    if (!framesHeard) return;
     for (int i = 0; i < count; ++i) {
         // Full means the device has stopped taking events (or there is none):
         // the sound is dropped, the frame goes on.
@@ -123,14 +129,26 @@ bool runFrame()
     }
     updateLevelStep();
     passOnSoundCues();
+    // Over everything the frame drew: the viewer's lines, and what the player
+    // must know.
+    drawViewerLine();
+    drawRecentNotices();
     Flip(1);
     endTapeFrame(true);
     return true;
 }
 
+void hearFrames(bool on)
+{
+    framesHeard = on;
+}
+
 void waitBetweenFrames()
 {
     watchForPlayerFiles();
+    // A replay dropped on the window opens as one chosen in the menu does.
+    std::string dropped;
+    if (TakeDroppedFile(dropped)) watchFromPauseMenu(dropped);
     updatePauseMenu();
     // A paused game nobody is playing draws nothing until that changes. Only
     // a paused one: the window may have left play since the frame looked, and

@@ -22,5 +22,10 @@ void updateBonusEffect(float targetX, float targetY);
 // play sleep until that changes.
 void waitBetweenFrames();
 
+// Off, each frame's sound cues (and the rumbles that go with them) are taken
+// and dropped: for the frames a viewer plays unseen on its way to a place,
+// which nobody should hear all at once.
+void hearFrames(bool on);
+
 // Runs frames until runFrame says stop.
 void runMainLoop();

@@ -1,29 +1,26 @@
-// Until the mixer has a gain and the game keeps its notices, the menu's volume
-// row holds its step here and no notice is listed.
+// The menu's few calls into the rest of the game: the sound's volume, and the
+// lines the game has said this run.
 #include "app/pause_menu_seams.h"
 
-#include <algorithm>
-
-namespace {
-int volumeStep = MENU_VOLUME_STEPS;
-}
+#include "app/notices.h"
+#include "audio/sound_output.h"
 
 int menuVolume()
 {
-    return volumeStep;
+    return soundVolume();
 }
 
 void setMenuVolume(int step)
 {
-    volumeStep = std::clamp(step, 0, MENU_VOLUME_STEPS);
+    setSoundVolume(step);
 }
 
 int menuNoticeCount()
 {
-    return 0;
+    return noticeCount();
 }
 
-const char* menuNoticeText(int)
+const char* menuNoticeText(int index)
 {
-    return "";
+    return noticeText(index);
 }

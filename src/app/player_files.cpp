@@ -30,6 +30,7 @@ Settings stored;  // the settings as this game has them
 Records kept;     // what the records file said at start
 bool lastFullScreen = false;
 bool lastMuted = false;
+int lastVolume = 10;
 // This run's replay: when it started, and when and at which frame it was
 // last handed to the writer.
 std::int64_t runStart = 0;
@@ -92,6 +93,7 @@ void writeWhatIsPending()
             pending.settingsChanged.fullScreen |= job.settingsChanged.fullScreen;
             pending.settingsChanged.muted |= job.settingsChanged.muted;
             pending.settingsChanged.rumble |= job.settingsChanged.rumble;
+            pending.settingsChanged.volume |= job.settingsChanged.volume;
         }
         if (job.records) pending.recordsFailed = !recordsSaved;
         if (!recordsSaved) {
@@ -111,6 +113,7 @@ void requestSettings(SettingsChange changed)
         pending.settingsChanged.fullScreen |= changed.fullScreen;
         pending.settingsChanged.muted |= changed.muted;
         pending.settingsChanged.rumble |= changed.rumble;
+        pending.settingsChanged.volume |= changed.volume;
     }
     pendingChanged.notify_one();
 }
@@ -160,6 +163,7 @@ void loadPlayerFiles()
     settingsWritable = settingsKept != Kept::Unwritable;
     recordsWritable = recordsKept != Kept::Unwritable;
     setSoundMuted(stored.muted);
+    setSoundVolume(stored.volume);
     SetControllerRumble(stored.rumble);
     pending = Pending{};
     replayName.clear();
@@ -182,6 +186,7 @@ void restorePlayerWindow()
     }
     lastFullScreen = FullScreen();
     lastMuted = soundMuted();
+    lastVolume = soundVolume();
     replayHandedAt = static_cast<std::uint32_t>(Milliseconds());
     framesHanded = 0;
     wasPaused = game.paused != 0;
@@ -194,14 +199,17 @@ void watchForPlayerFiles()
     if (!watching) return;
     const bool fullScreen = FullScreen();
     const bool muted = soundMuted();
+    const int volume = soundVolume();
     // Only the player's own changes are stored: a mute the game was started
     // with (--mute) is not, until the player toggles the sound.
-    const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted, false};
-    if (changed.fullScreen || changed.muted) {
+    const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted, false, volume != lastVolume};
+    if (changed.fullScreen || changed.muted || changed.volume) {
         if (changed.fullScreen) stored.fullScreen = fullScreen;
         if (changed.muted) stored.muted = muted;
+        if (changed.volume) stored.volume = volume;
         lastFullScreen = fullScreen;
         lastMuted = muted;
+        lastVolume = volume;
         requestSettings(changed);
     }
     if (watchFrameForRecords()) requestRecords(takeRecordsNews());

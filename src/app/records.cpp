@@ -29,6 +29,7 @@ Records shown;              // kept records with this run's taken in
 Records thisRun;            // this run's own, highest level and longest rally
 std::int64_t rally = 0;     // hits since the serve
 bool gameCounted = false;   // the current game has had a point
+bool gameHelped = false;    // the A key has moved the current game up a level
 bool bestsChanged = false;  // since the last save
 std::int64_t unsavedGames = 0;
 std::int64_t unsavedPoints = 0;
@@ -69,6 +70,7 @@ void startRecordsWatch(const Records& kept)
     previous = seeNow();
     rally = 0;
     gameCounted = false;
+    gameHelped = false;
     bestsChanged = false;
     unsavedGames = 0;
     unsavedPoints = 0;
@@ -76,44 +78,41 @@ void startRecordsWatch(const Records& kept)
     updateLine();
 }
 
-namespace {
-
-// A run's watch, set aside while a replay is watched in the middle of it.
-struct SetAside {
-    bool watching;
-    Seen previous;
-    Records shown;
-    Records thisRun;
-    std::int64_t rally;
-    bool gameCounted;
-    bool bestsChanged;
-    std::int64_t unsavedGames;
-    std::int64_t unsavedPoints;
-    bool lineHidden;
-};
-SetAside aside;
-
-}  // namespace
-
-void setRecordsWatchAside()
+RecordsWatchPlace recordsWatchPlace()
 {
-    aside = {watching, previous, shown, thisRun, rally, gameCounted, bestsChanged, unsavedGames, unsavedPoints,
-             lineHidden};
-    watching = false;
+    RecordsWatchPlace place;
+    place.watching = watching;
+    place.level = previous.level;
+    place.playerScore = previous.playerScore;
+    place.cpuScore = previous.cpuScore;
+    place.serveCountdown = previous.serveCountdown;
+    place.ballVX = previous.ballVX;
+    place.paused = previous.paused;
+    place.shown = shown;
+    place.thisRun = thisRun;
+    place.rally = rally;
+    place.gameCounted = gameCounted;
+    place.gameHelped = gameHelped;
+    place.bestsChanged = bestsChanged;
+    place.unsavedGames = unsavedGames;
+    place.unsavedPoints = unsavedPoints;
+    place.lineHidden = lineHidden;
+    return place;
 }
 
-void takeRecordsWatchBack()
+void returnToRecordsWatchPlace(const RecordsWatchPlace& place)
 {
-    watching = aside.watching;
-    previous = aside.previous;
-    shown = aside.shown;
-    thisRun = aside.thisRun;
-    rally = aside.rally;
-    gameCounted = aside.gameCounted;
-    bestsChanged = aside.bestsChanged;
-    unsavedGames = aside.unsavedGames;
-    unsavedPoints = aside.unsavedPoints;
-    lineHidden = aside.lineHidden;
+    watching = place.watching;
+    previous = {place.level, place.playerScore, place.cpuScore, place.serveCountdown, place.ballVX, place.paused};
+    shown = place.shown;
+    thisRun = place.thisRun;
+    rally = place.rally;
+    gameCounted = place.gameCounted;
+    gameHelped = place.gameHelped;
+    bestsChanged = place.bestsChanged;
+    unsavedGames = place.unsavedGames;
+    unsavedPoints = place.unsavedPoints;
+    lineHidden = place.lineHidden;
     updateLine();
 }
 
@@ -129,6 +128,7 @@ bool watchFrameForRecords()
     if (!watching) return false;
     bool saveNow = false;
     const Records before = shown;
+    bool earnedLevel = false;
     // Only a frame that ran the game's step can hold a hit or a point.
     if (!game.paused) {
         // The glow is set to 0.8 at every paddle hit and only there; every
@@ -148,6 +148,8 @@ bool watchFrameForRecords()
             if (playerScored()) {
                 shown.pointsWon = shown.pointsWon + 1;
                 unsavedPoints = unsavedPoints + 1;
+                // The third point of a level is the one way to earn the next.
+                earnedLevel = previous.playerScore == 2 && game.level == previous.level + 1;
             }
             // The computer's third point: back to level 0, a new game begins.
             if (game.level == 0 && previous.cpuScore == 2 && game.cpuScore == 0) {
@@ -157,9 +159,13 @@ bool watchFrameForRecords()
             rally = 0;
         }
     }
-    // Levels count however they were reached, the A key included.
-    if (game.level > thisRun.highestLevel) thisRun.highestLevel = game.level;
-    if (game.level > shown.highestLevel) {
+    // Records mean play: a level the A key gave is no record, and neither is
+    // any level after it in the same game, which started higher than play
+    // took it. Back at level 0 a new game counts again.
+    if (game.level > previous.level && !earnedLevel) gameHelped = true;
+    if (game.level == 0) gameHelped = false;
+    if (!gameHelped && game.level > thisRun.highestLevel) thisRun.highestLevel = game.level;
+    if (!gameHelped && game.level > shown.highestLevel) {
         shown.highestLevel = game.level;
         saveNow = true;
     }

@@ -1,5 +1,7 @@
 // The player's records as the game is played, worked out by looking at the
-// game's state after each frame and never changing it: the highest level, the
+// game's state after each frame and never changing it: the highest level
+// reached by play (a game the A key moved up a level counts for no level until
+// it is lost and a new one starts at level 0), the
 // longest rally (paddle hits from a serve to its point, which the game's own
 // rally counter does not give: it wraps at 256 and restarts at a level-up or a
 // collected bonus), games played and points won.
@@ -20,11 +22,31 @@ void startReplayRecordsWatch();
 // level, a game lost, or the game just paused with news not yet saved.
 bool watchFrameForRecords();
 
-// Around a replay watched in the middle of a run: the run's watch is set
-// aside whole (a replay's frames are no play of the player's) and taken back
-// as it was.
-void setRecordsWatchAside();
-void takeRecordsWatchBack();
+// The watch as it stands, whole: a run's is set aside while a replay is
+// watched in the middle of it (a replay's frames are no play of the
+// player's), and a viewer seeking back returns to the watch of the place it
+// returns to.
+struct RecordsWatchPlace {
+    bool watching = false;
+    // What it saw after the last frame.
+    int level = 0;
+    int playerScore = 0;
+    int cpuScore = 0;
+    int serveCountdown = 0;
+    float ballVX = 0.0f;
+    std::uint8_t paused = 0;
+    Records shown;
+    Records thisRun;
+    std::int64_t rally = 0;
+    bool gameCounted = false;
+    bool gameHelped = false;
+    bool bestsChanged = false;
+    std::int64_t unsavedGames = 0;
+    std::int64_t unsavedPoints = 0;
+    bool lineHidden = false;
+};
+RecordsWatchPlace recordsWatchPlace();
+void returnToRecordsWatchPlace(const RecordsWatchPlace& place);
 
 // This run's news for a save: the bests (kept ones included) and the games
 // and points not handed over before, which then count as handed over.

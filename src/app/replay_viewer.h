@@ -9,19 +9,36 @@
 #include "game/replay_tape.h"
 
 // In the window at real speed, with the sound. P pauses the viewer (not the
-// game, whose pauses are on the tape), the right arrow or the right button
-// plays four times faster while held, Escape or closing the window stops.
+// game, whose pauses are on the tape), F or the right button plays four times
+// faster while held; Left and Right go back and forward by 10 seconds, Page Up
+// and Page Down to the start of this level (of the one before, within 2 s of
+// its start) and of the next, Home to the start; Escape or closing the window
+// stops. A line under the score says the time, the level and where the run
+// peaked. A replay dropped on the window takes the place of this one; a file
+// that is no replay of ours is said in one line and the viewer goes on.
 // The player's pointer, keys and controller do not reach the game; the
 // pointer stays free. Returns the exit status: 0 when every frame played went
 // as recorded, 1 when one did not or the file cannot be played.
 int watchReplay(const std::string& path);
+// The same for a replay already read.
+int watchLoadedReplay(const Replay& replay);
 
-// One step of the viewer, once the replay's playback has started and the game
-// is up: the viewer's own keys, then a frame played (four while fast), or the
-// still picture shown again while paused. False once the tape is played out or
-// the viewer stopped it.
+// In each frame the viewer shows, before it is shown: the viewer's lines.
+// Nothing outside the viewer.
+void drawViewerLine();
+
+// The viewer's own start, once the replay's playback has started and the game
+// is up (watchReplay does both; the tests start the game their own way).
+void beginViewing(const Replay& replay);
+
+// One step of the viewer, once it has begun: the viewer's own keys, then a
+// frame played (four while fast, a batch unseen while seeking), or the still
+// picture shown again while paused. False once the tape is played out or the
+// viewer stopped it.
 bool watchReplayStep();
 bool replayStoppedByViewer();
+// True while a seek is on its way: a far one goes on over the next steps.
+bool viewerSeeking();
 
 // The line said once a replay has played (tapeDifference and the replay's
 // records watch as they stand): "replay matched: N frames"; "replay matched,

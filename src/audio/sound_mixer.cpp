@@ -33,7 +33,9 @@ struct Voice {
 Voice voices[MIXER_VOICES];
 int voiceCount = 0;
 std::atomic<bool> mutedWanted{false};
+std::atomic<int> volumeWanted{VOLUME_FULL};
 float muteGain = 1.0f;
+float volumeNow = 1.0f;  // the volume's gain, gliding towards the wanted step's
 float limiterGain = 1.0f;
 float sumLeft[CHUNK];
 float sumRight[CHUNK];
@@ -68,7 +70,7 @@ float softClip(float x)
     return x < 0.0f ? -bent : bent;
 }
 
-void mixChunk(std::int16_t* out, int frames, bool muted)
+void mixChunk(std::int16_t* out, int frames, bool muted, float volumeGoal)
 {
     std::fill_n(sumLeft, frames, 0.0f);
     std::fill_n(sumRight, frames, 0.0f);
@@ -102,8 +104,11 @@ void mixChunk(std::int16_t* out, int frames, bool muted)
         }
         if (muteGain < muteGoal) muteGain = std::min(muteGoal, muteGain + MUTE_STEP);
         if (muteGain > muteGoal) muteGain = std::max(muteGoal, muteGain - MUTE_STEP);
-        const float left = softClip(sumLeft[i] * limiterGain) * muteGain;
-        const float right = softClip(sumRight[i] * limiterGain) * muteGain;
+        if (volumeNow < volumeGoal) volumeNow = std::min(volumeGoal, volumeNow + MUTE_STEP);
+        if (volumeNow > volumeGoal) volumeNow = std::max(volumeGoal, volumeNow - MUTE_STEP);
+        // The gain of 1 at the full step leaves every sample as it was.
+        const float left = softClip(sumLeft[i] * limiterGain) * muteGain * volumeNow;
+        const float right = softClip(sumRight[i] * limiterGain) * muteGain * volumeNow;
         out[2 * i] = static_cast<std::int16_t>(std::lrint(left * 32767.0f));
         out[2 * i + 1] = static_cast<std::int16_t>(std::lrint(right * 32767.0f));
     }
@@ -113,11 +118,27 @@ void mixChunk(std::int16_t* out, int frames, bool muted)
 
 }  // namespace
 
+float volumeGain(int step)
+{
+    step = std::clamp(step, 0, VOLUME_FULL);
+    if (step == 0) return 0.0f;
+    if (step == VOLUME_FULL) return 1.0f;
+    const float decibels = VOLUME_STEP_DECIBELS * static_cast<float>(step - VOLUME_FULL);
+    // 10^(dB / 20), through the game's own exp so that every system hears the same.
+    return static_cast<float>(portableExp(static_cast<double>(decibels) / 20.0 * 2.302585092994046));
+}
+
 void resetMixer()
 {
     voiceCount = 0;
     muteGain = mutedWanted.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
+    volumeNow = volumeGain(volumeWanted.load(std::memory_order_relaxed));
     limiterGain = 1.0f;
+}
+
+void setMixerVolume(int step)
+{
+    volumeWanted.store(std::clamp(step, 0, VOLUME_FULL), std::memory_order_relaxed);
 }
 
 void setMixerMuted(bool muted)
@@ -128,6 +149,7 @@ void setMixerMuted(bool muted)
 void mixSound(std::int16_t* out, int frames)
 {
     const bool muted = mutedWanted.load(std::memory_order_relaxed);
+    const float volumeGoal = volumeGain(volumeWanted.load(std::memory_order_relaxed));
     // Events start at the beginning of the buffer: a frame of the game lasts
     // longer than a buffer, so finer timing would tell the ear nothing.
     SoundEvent event;
@@ -135,6 +157,6 @@ void mixSound(std::int16_t* out, int frames)
         if (!muted) startVoice(event);
     for (int done = 0; done < frames; done += CHUNK) {
         const int count = std::min(CHUNK, frames - done);
-        mixChunk(out + 2 * done, count, muted);
+        mixChunk(out + 2 * done, count, muted, volumeGoal);
     }
 }

@@ -25,8 +25,31 @@ void resetMixer();
 // Safe from any thread.
 void setMixerMuted(bool muted);
 
+// The volume's steps: 0 is silence, VOLUME_STEPS - 1 the full level the
+// effects are made at.
+constexpr int VOLUME_STEPS = 11;
+constexpr int VOLUME_FULL = VOLUME_STEPS - 1;
+// Each step down is this many decibels quieter. Loudness goes by ratios, not
+// differences: equal steps in decibels sound equally far apart, where equal
+// steps of the gain would crowd the audible change into the lowest few. 4 dB
+// is a change every ear hears at once, and nine of them (step 1, 36 dB down)
+// are still clearly audible in a quiet room: the whole row is usable.
+constexpr float VOLUME_STEP_DECIBELS = 4.0f;
+
+// The gain of a step, 0 to VOLUME_FULL (others are held to that range): 0 for
+// step 0, exactly 1 for the full step, and VOLUME_STEP_DECIBELS less for each
+// step between.
+float volumeGain(int step);
+
+// Sets the volume; a change glides over MIXER_MUTE_FADE samples, without a
+// click. Safe from any thread.
+void setMixerVolume(int step);
+
 // Fills `frames` stereo frames, left then right, of 16-bit samples: first
 // starts the effects waiting in the queue, then mixes everything playing,
 // placed by each event's pan. The sum passes a limiter and a soft knee, so
-// however many effects overlap no sample ever reaches full scale.
+// however many effects overlap no sample ever reaches full scale; the volume
+// scales what comes out of them, so the effects and the limiter sound the same
+// at every step, only quieter. At the full step the output is the same, to the
+// bit, as with no volume at all; at step 0, as muted, it is exact silence.
 void mixSound(std::int16_t* out, int frames);

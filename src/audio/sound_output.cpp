@@ -1,12 +1,15 @@
 #include "audio/sound_output.h"
 
+#include <algorithm>
+
 #include "audio/sound_mixer.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 
 namespace {
 bool muted = false;
-}
+int volumeStep = VOLUME_FULL;
+}  // namespace
 
 void startSound()
 {
@@ -26,4 +29,15 @@ void setSoundMuted(bool on)
 bool soundMuted()
 {
     return muted;
+}
+
+void setSoundVolume(int step)
+{
+    volumeStep = std::clamp(step, 0, VOLUME_FULL);
+    setMixerVolume(volumeStep);
+}
+
+int soundVolume()
+{
+    return volumeStep;
 }

@@ -13,3 +13,10 @@ void startSound();
 // The window's title says so while it lasts.
 void setSoundMuted(bool muted);
 bool soundMuted();
+
+// The volume in steps from 0 (silent) to 10 (full, as loud as the effects are
+// made), each step VOLUME_STEP_DECIBELS (audio/sound_mixer.h) from the next;
+// other values are held to that range. Beside the mute: a muted game keeps its
+// volume for when it is unmuted. The settings keep it as `volume`.
+void setSoundVolume(int step);
+int soundVolume();

@@ -49,7 +49,8 @@ std::size_t decodeUtf8(std::string_view text, std::uint32_t& codePoint)
 
 namespace {
 
-void appendPrintable(std::string& out, std::string_view text, bool quoting)
+// quoting escapes the quote, and the backslash unless backslashes are kept.
+void appendPrintable(std::string& out, std::string_view text, bool quoting, Backslashes backslashes)
 {
     while (!text.empty()) {
         const auto byte = static_cast<unsigned char>(text[0]);
@@ -60,7 +61,7 @@ void appendPrintable(std::string& out, std::string_view text, bool quoting)
             out += "\\t";
         } else if (byte == '\r') {
             out += "\\r";
-        } else if (quoting && (byte == '\\' || byte == '\'')) {
+        } else if (quoting && (byte == '\'' || (byte == '\\' && backslashes == Backslashes::Escaped))) {
             out += '\\';
             out += static_cast<char>(byte);
         } else if (byte >= 0x20 && byte < 0x7F) {
@@ -87,10 +88,10 @@ void appendPrintable(std::string& out, std::string_view text, bool quoting)
 
 }  // namespace
 
-std::string printableQuoted(std::string_view text)
+std::string printableQuoted(std::string_view text, Backslashes backslashes)
 {
     std::string out = "'";
-    appendPrintable(out, text, true);
+    appendPrintable(out, text, true, backslashes);
     out += '\'';
     return out;
 }
@@ -98,6 +99,6 @@ std::string printableQuoted(std::string_view text)
 std::string printableLine(std::string_view text)
 {
     std::string out;
-    appendPrintable(out, text, false);
+    appendPrintable(out, text, false, Backslashes::Kept);
     return out;
 }

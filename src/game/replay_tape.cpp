@@ -490,3 +490,43 @@ std::uint64_t drawingDigest()
 {
     return drawing;
 }
+
+TapePlace tapePlace()
+{
+    TapePlace place;
+    for (int stream = 0; stream < TAPE_STREAMS; ++stream) place.readers[stream] = readers[stream];
+    place.framesPlayed = framesPlayed;
+    place.exitPlayed = exitPlayed;
+    place.differenceFrame = differenceFrame;
+    place.difference = difference;
+    place.drawing = drawing;
+    return place;
+}
+
+void returnToTapePlace(const TapePlace& place)
+{
+    for (int stream = 0; stream < TAPE_STREAMS; ++stream) readers[stream] = place.readers[stream];
+    framesPlayed = place.framesPlayed;
+    exitPlayed = place.exitPlayed;
+    differenceFrame = place.differenceFrame;
+    difference = place.difference;
+    drawing = place.drawing;
+    frameOpen = false;
+    resetFrame();
+}
+
+std::vector<std::uint32_t> snapshotValues(const Replay& replay, const char* field)
+{
+    int index = -1;
+    int at = 0;
+    forEachGameField(game, game, [&](const char* name, auto, auto) {
+        if (std::strcmp(name, field) == 0) index = at;
+        ++at;
+    });
+    std::vector<std::uint32_t> values;
+    if (index < 0) return values;
+    DeltaRunReader reader = readDeltaRuns(replay.streams[SNAPSHOT_STREAM + index]);
+    std::uint32_t value = 0;
+    while (nextDeltaRun(reader, value)) values.push_back(value);
+    return values;
+}

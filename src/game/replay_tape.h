@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "game/delta_runs.h"
 #include "game/game_state.h"
 
 // The kinds of read, each with a stream of its own.
@@ -158,3 +159,24 @@ std::string tapeDifference();
 
 // Neither recording nor playing back: the reads go to the platform alone.
 void stopTape();
+
+// Where playback stands on the tape, between two frames: with the game's
+// state and the generator's as they were there, enough to play on from there
+// again, exactly as the first time. A viewer seeks back by returning to a
+// place it passed. Points into the tape being played: only for that playback.
+struct TapePlace {
+    DeltaRunReader readers[TAPE_STREAMS];
+    std::uint32_t framesPlayed = 0;
+    bool exitPlayed = false;
+    std::uint32_t differenceFrame = 0;
+    std::string difference;
+    std::uint64_t drawing = 0;  // the drawing's digest so far
+};
+TapePlace tapePlace();
+void returnToTapePlace(const TapePlace& place);
+
+// The value of one field of the state at each of the replay's snapshots, in
+// order (one each snapshotInterval frames, and the last after the last frame),
+// read without playing: what a viewer knows of a whole run before it plays it.
+// Empty for a name that is no field; shorter where the tape is damaged.
+std::vector<std::uint32_t> snapshotValues(const Replay& replay, const char* field);

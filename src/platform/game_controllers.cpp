@@ -8,6 +8,7 @@
 #include "core/steering.h"
 #include "platform/sdl_controllers.h"
 #include "platform/stderr_capture.h"
+#include "platform/told_player.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ void openControllers()
     if (!ok) {
         std::string reason = FirstLine(said);
         if (reason.empty()) reason = SDL_GetError();
-        std::fprintf(stderr, "varnocle: playing without game controllers: %s\n", reason.c_str());
-        std::fflush(stderr);
+        TellPlayer("playing without game controllers: " + reason);
         return;
     }
     started = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "core/steering.h"
 #include "platform/system.h"
@@ -56,6 +57,11 @@ int warpedWindowY = -1;
 // Frames left in which a controller that steered, and was unplugged, keeps
 // the game out of play: the frame that hears of it and the next.
 int controllerLostFrames = 0;
+// The same for a file dropped on the window: the player has turned to it.
+int fileDroppedFrames = 0;
+// The file dropped last and not yet taken, and whether there is one.
+std::string& droppedPath = *new std::string;
+bool fileDropped = false;
 bool rumbleAllowed = true;
 // Where the pointer last was in window pixels, which may be coarser or finer
 // than the frame's.
@@ -99,6 +105,14 @@ int keyCodeFor(SDL_Keycode sym)
         return 39;
     case SDLK_DOWN:
         return 40;
+    case SDLK_PAGEUP:
+        return 33;
+    case SDLK_PAGEDOWN:
+        return 34;
+    case SDLK_END:
+        return 35;
+    case SDLK_HOME:
+        return 36;
     default:
         return 0;
     }
@@ -249,6 +263,18 @@ void handleEvent(const SDL_Event& event)
     case SDL_DISPLAYEVENT:
         noteWindowEvent();
         break;
+    case SDL_DROPFILE:
+        // The newest drop is the one the player means; SDL's copy is ours to free.
+        if (event.drop.file != nullptr) {
+            droppedPath = event.drop.file;
+            fileDropped = true;
+            fileDroppedFrames = 2;
+            SDL_free(event.drop.file);
+        }
+        break;
+    case SDL_DROPTEXT:
+        SDL_free(event.drop.file);
+        break;
     case SDL_KEYDOWN: {
         const SDL_Keycode sym = event.key.keysym.sym;
         if (sym == SDLK_F11 || (sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0)) {
@@ -330,6 +356,7 @@ void inputFrameShown()
     }
     steppedThisFrame = false;
     if (controllerLostFrames > 0) --controllerLostFrames;
+    if (fileDroppedFrames > 0) --fileDroppedFrames;
 }
 
 void PumpInputEvents()
@@ -436,7 +463,17 @@ bool WindowOutOfPlay()
     if (window == nullptr) return true;
     // Whatever the window system just reported about the window counts now.
     followDesktop(window);
-    return controllerLostFrames > 0 || !hasInputFocus(window) || !windowInView(window);
+    return controllerLostFrames > 0 || fileDroppedFrames > 0 || !hasInputFocus(window) || !windowInView(window);
+}
+
+bool TakeDroppedFile(std::string& path)
+{
+    PumpInputEvents();
+    if (!fileDropped) return false;
+    path = droppedPath;
+    fileDropped = false;
+    droppedPath.clear();
+    return true;
 }
 
 namespace {

@@ -10,8 +10,11 @@
 // game reads nothing else of these devices.
 #pragma once
 
+#include <string>
+
 // Key codes the game uses: the upper-case letters and digits stand for
-// themselves ('A' = 65, 'P' = 80, '0' = 48).
+// themselves ('A' = 65, 'P' = 80, '0' = 48); Page Up 33, Page Down 34, End 35,
+// Home 36, the arrows 37 to 40 (left, up, right, down).
 enum : int { KEY_ESCAPE = 27 };
 
 // Presses of the key since the last KeyHit of that key; auto-repeat never
@@ -69,7 +72,8 @@ void MoveMouse(int x, int y);
 // True while the player cannot be playing: the window lacks the input focus,
 // or cannot be seen (minimised, unmapped, mostly off the screen, too small);
 // and in the frame that hears of it and the next, when the controller that
-// steered has been unplugged.
+// steered has been unplugged or a file has been dropped on the window (the
+// player has turned to it: the game pauses, as the rules do for these).
 bool WindowOutOfPlay();
 
 // While the window is out of play, draws nothing and waits for the window
@@ -101,3 +105,9 @@ void SetControllerRumble(bool on);
 // given strengths (0 to 100) for the given time, where it can rumble. Nothing
 // while the mouse or the keys steer.
 void RumbleController(int lowPercent, int highPercent, int milliseconds);
+
+// A file dropped on the window (from a file manager, say) since the last take:
+// its path, as the system gave it. Only the newest drop is kept. The game
+// pauses in the frame that hears of it (WindowOutOfPlay); what is done with
+// the file is the program's.
+bool TakeDroppedFile(std::string& path);

@@ -13,6 +13,7 @@
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
 #include "platform/stderr_capture.h"
+#include "platform/told_player.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ void playWithoutSound(const std::string& cause)
 {
     // The cause may hold what SDL or a driver said, and SDL_AUDIODRIVER's value
     // within it: one line still, and nothing a terminal would act on.
-    std::fprintf(stderr, "varnocle: playing without sound: %s\n", printableLine(cause).c_str());
-    std::fflush(stderr);
+    TellPlayer("playing without sound: " + cause);
 }
 
 // The driver's own words, where it left any, else SDL's.

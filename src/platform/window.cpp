@@ -128,6 +128,10 @@ void openWindow(int width, int height, int flags, bool shown)
 
     // The frame keeps the size asked for; the window may be smaller where the screen is.
     const SDL_Rect placement = windowPlacementFor(width, height);
+    // Files dropped on the window (a replay to watch) come as events
+    // (platform/input.h, TakeDroppedFile); text dragged there does not.
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     BeginStderrCapture();
     // Hidden at first: a window manager can say what frame it will draw
     // before the window is mapped, and the window then appears in its place.

@@ -7,8 +7,11 @@
 
 namespace {
 
+// Two As: a controller's A button boosts, the keyboard's A key moves up a
+// level (a game it helps sets no record).
 constexpr std::string_view HINT =
-    "P or Start resumes - move: mouse, Up/Down, W/S, stick, d-pad - boost: button, Space, A, RT";
+    "P or Start resumes - move: mouse, Up/Down, W/S, stick, d-pad - boost: button, Space, pad's A, RT - "
+    "A key: up a level";
 constexpr int BOTTOM_MARGIN = 24;  // the 16 rows of the glyphs and some air below them
 
 }  // namespace

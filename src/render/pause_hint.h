@@ -2,5 +2,6 @@
 #pragma once
 
 // In paused frames only: one line naming how to resume, move and boost with
-// each of the mouse, the keys and a controller.
+// each of the mouse, the keys and a controller, and telling the controller's A
+// (boost) from the A key (up a level).
 void drawPauseHint();

@@ -156,13 +156,16 @@ TEST_F(KeptFiles, WrittenSettingsAndRecordsReadBackAndRecordsOnlyGoUp)
     Settings settings;
     settings.fullScreen = true;
     settings.muted = true;
-    ASSERT_TRUE(saveSettings(settings, {true, true}));
+    settings.volume = 3;
+    ASSERT_TRUE(saveSettings(settings, {true, true, true}));
     Settings back;
     EXPECT_EQ(loadSettings(back, DamageNote::SaidNow), Kept::Read);
     EXPECT_TRUE(back.fullScreen);
     EXPECT_TRUE(back.muted);
+    EXPECT_EQ(back.volume, 3);
     EXPECT_EQ(slurp(pathOf(SavedFile::Settings)), settingsText(settings));
     EXPECT_NE(settingsText(settings).find("\nfullscreen = on\nmuted = on\n"), std::string::npos);
+    EXPECT_NE(settingsText(settings).find("\nvolume = 3\n"), std::string::npos);
 
     Records merged;
     Records bests;
@@ -277,6 +280,20 @@ TEST_F(KeptFiles, ADamagedFileKeepsWhatCouldBeReadAndIsWrittenAnewAtOnce)
          ": line 3: 'fullscreen' must be on or off, not 'perhaps';",
          {false, true, {"colour = red"}},
          {}},
+        {"a volume past the loudest step",
+         SavedFile::Settings,
+         "fullscreen = on\nvolume = 11\n",
+         false,
+         ": line 2: 'volume' must be a whole number from 0 to 10, not '11';",
+         {true, false, {}, true, 10},
+         {}},
+        {"a volume that is no number after one that is",
+         SavedFile::Settings,
+         "volume = 3\nvolume = loud\n",
+         false,
+         ": line 2: 'volume' must be a whole number from 0 to 10, not 'loud';",
+         {false, false, {}, true, 3},
+         {}},
         {"binary garbage", SavedFile::Records, garbage, false, ": binary data, not text;", {}, {}},
         {"10 MB", SavedFile::Records, std::string(10 << 20, '7'), false, ": larger than 64 KiB;", {}, {}},
         {"one bad count among good ones",
@@ -322,6 +339,7 @@ TEST_F(KeptFiles, ADamagedFileKeepsWhatCouldBeReadAndIsWrittenAnewAtOnce)
         EXPECT_EQ(kept, Kept::Damaged);
         EXPECT_EQ(settings.fullScreen, c.settings.fullScreen);
         EXPECT_EQ(settings.muted, c.settings.muted);
+        EXPECT_EQ(settings.volume, c.settings.volume);
         EXPECT_EQ(settings.otherLines, c.settings.otherLines);
         EXPECT_TRUE(sameRecords(records, c.records));
 
@@ -348,6 +366,7 @@ TEST_F(KeptFiles, ADamagedFileKeepsWhatCouldBeReadAndIsWrittenAnewAtOnce)
         EXPECT_EQ(keptAfter, Kept::Read);
         EXPECT_EQ(saidAfter.find("defaults"), std::string::npos) << saidAfter;
         EXPECT_EQ(after.muted, c.settings.muted);
+        EXPECT_EQ(after.volume, c.settings.volume);
         EXPECT_EQ(after.otherLines, c.settings.otherLines);
         EXPECT_TRUE(sameRecords(recordsAfter, c.records));
     }

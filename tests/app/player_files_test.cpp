@@ -91,19 +91,30 @@ TEST(PlayerFiles, TheGameStartsAsTheSettingsSayAndKeepsOnlyThePlayersChanges)
     }
     EXPECT_EQ(slurp(settings), settingsText(Settings{false, false, {}}));
 
-    // The player's own mute is kept (M toggles it twice here).
+    // The player's own mute is kept (M toggles it twice here), and so is the
+    // volume, to the step last chosen.
     setSoundMuted(false);
     watchForPlayerFiles();
     setSoundMuted(true);
+    setSoundVolume(7);
+    watchForPlayerFiles();
+    setSoundVolume(3);
     watchForPlayerFiles();
     closePlayerFiles();
-    EXPECT_EQ(slurp(settings), settingsText(Settings{false, true, {}}));
+    EXPECT_EQ(slurp(settings), settingsText(Settings{false, true, {}, true, 3}));
+    EXPECT_NE(slurp(settings).find("\nvolume = 3\n"), std::string::npos);
+
+    // And the next start plays at that volume.
+    loadPlayerFiles();
+    EXPECT_EQ(soundVolume(), 3);
+    closePlayerFiles();
+    setSoundVolume(10);
     fs::remove_all(scratch);
 }
 
 // Records with one bad value keep the rest: a run with no new record leaves
 // them in a new file at once (the damaged one kept aside as it was), and a run
-// that reaches a new level counts the games the file held.
+// whose levels the A key gave leaves them as they are.
 TEST(PlayerFiles, DamagedRecordsKeepWhatTheyHeldAcrossRuns)
 {
     const fs::path scratch = useScratchHome("varnocle-player-records");
@@ -126,7 +137,8 @@ TEST(PlayerFiles, DamagedRecordsKeepWhatTheyHeldAcrossRuns)
     EXPECT_NE(printed.find("highest level reached  5\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("games played           7\n"), std::string::npos) << printed;
 
+    // Levels the A key gives are no record: the file stays as the last run left it.
     EXPECT_EQ(playRun({SDLK_a, SDLK_a, SDLK_a, SDLK_a, SDLK_a, SDLK_a}), "");
-    EXPECT_EQ(slurp(records), recordsText(Records{6, 9, 7, 0, {}}));
+    EXPECT_EQ(slurp(records), recordsText(Records{5, 9, 7, 0, {}}));
     fs::remove_all(scratch);
 }

@@ -95,7 +95,7 @@ TEST_F(RecordsWatch, ARallyCountsEveryHitFromServeToPoint)
 
     const RecordsNews news = takeRecordsNews();
     EXPECT_EQ(news.bests.longestRally, 300);
-    EXPECT_EQ(news.bests.highestLevel, 1);
+    EXPECT_EQ(news.bests.highestLevel, 0) << "the A key's level is no record";
     EXPECT_EQ(news.newGames, 1);
     EXPECT_EQ(news.newPoints, 0);
     EXPECT_FALSE(recordsNewsWaiting());
@@ -115,8 +115,8 @@ TEST_F(RecordsWatch, WhosePointItWasIsKnownWhenTheScoresAreCleared)
         {"the player's point", 1, 0, 2, 10.0f, 2, 0, 2, 1, 2, false},
         {"the computer's point", 1, 0, 2, -10.0f, 1, 1, 2, 0, 2, false},
         {"the player's third point, a level up", 2, 1, 2, 10.0f, 0, 0, 3, 1, 3, true},
-        {"the computer's point and an A press", 2, 1, 2, -10.0f, 0, 0, 3, 0, 3, true},
-        {"the computer's point and an A press, the player at 1", 1, 1, 2, 10.0f, 0, 0, 3, 0, 3, true},
+        {"the computer's point and an A press", 2, 1, 2, -10.0f, 0, 0, 3, 0, 2, false},
+        {"the computer's point and an A press, the player at 1", 1, 1, 2, 10.0f, 0, 0, 3, 0, 2, false},
         {"the computer's third point, back to level 0", 0, 2, 2, -10.0f, 0, 0, 0, 0, 2, true},
     };
     for (const auto& c : cases) {
@@ -172,10 +172,41 @@ TEST_F(RecordsWatch, GamesCountFromTheirFirstPointAndKeptRecordsStand)
     news = takeRecordsNews();
     EXPECT_EQ(news.newGames, 1);
     EXPECT_EQ(news.newPoints, 1);
-    // A level reached while paused (the A key) is a record at once.
+    // A level the A key gives (here while paused) is no record.
     game.level = 10;
-    EXPECT_TRUE(watchFrameForRecords());
-    EXPECT_EQ(takeRecordsNews().bests.highestLevel, 10);
+    EXPECT_FALSE(watchFrameForRecords());
+    EXPECT_FALSE(recordsNewsWaiting());
+}
+
+// Records mean play: once the A key has moved a game up, no level of that game
+// counts, not even one won by play after it; the next game, from level 0,
+// counts again.
+TEST_F(RecordsWatch, AGameTheAKeyHelpedCountsForNoLevel)
+{
+    const auto thirdPointOfTheLevel = [](int levelAfter) {
+        game.playerScore = 2;
+        inPlay(10.0f);
+        watchFrameForRecords();
+        pointFrame(0, 0, levelAfter);
+        watchFrameForRecords();
+    };
+    thirdPointOfTheLevel(1);
+    EXPECT_EQ(runBests().highestLevel, 1) << "a level won by play";
+    runningFrame();
+    game.level = 2;  // the A key, with no point
+    watchFrameForRecords();
+    thirdPointOfTheLevel(3);
+    EXPECT_EQ(runBests().highestLevel, 1) << "a game the A key helped";
+
+    game.cpuScore = 2;
+    inPlay(-10.0f);
+    watchFrameForRecords();
+    pointFrame(0, 0, 0);  // lost: a new game at level 0
+    watchFrameForRecords();
+    thirdPointOfTheLevel(1);
+    thirdPointOfTheLevel(2);
+    EXPECT_EQ(runBests().highestLevel, 2);
+    EXPECT_EQ(takeRecordsNews().bests.highestLevel, 2);
 }
 
 namespace {

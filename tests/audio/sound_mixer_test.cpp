@@ -10,6 +10,7 @@
 #include "audio/sound_effects.h"
 #include "audio/sound_mixer.h"
 #include "audio/sound_queue.h"
+#include "core/portable_math.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class SoundMixerTest : public ::testing::Test {
         while (popSoundEvent(stale)) {
         }
         setMixerMuted(false);
+        setMixerVolume(VOLUME_FULL);
         resetMixer();
     }
     // `frames` stereo frames mixed in the device's 512-frame buffers.
@@ -137,3 +139,58 @@ TEST_F(SoundMixerTest, AFullQueueDropsInsteadOfWaiting)
 }
 
 }  // namespace
+
+// The volume measured at the mixer's output, step against step: every step
+// 4 dB from the next, the full step the effect exactly as the mixer has
+// always given it, step 0 exact silence.
+TEST_F(SoundMixerTest, EachVolumeStepIsFourDecibelsFromTheNext)
+{
+    const std::vector<float>& clip = soundClip(SOUND_LEVEL_UP, 0);
+    const int frames = static_cast<int>(clip.size());
+    double rms[VOLUME_STEPS] = {};
+    for (int step = 0; step < VOLUME_STEPS; ++step) {
+        SetUp();
+        setMixerVolume(step);
+        resetMixer();  // a new game starts at its volume, without a glide
+        ASSERT_TRUE(pushSoundEvent({SOUND_LEVEL_UP, 0, 0}));
+        const std::vector<std::int16_t> out = mix(frames);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < out.size(); i += 2) sum += static_cast<double>(out[i]) * out[i];
+        rms[step] = std::sqrt(sum / frames);
+        if (step == 0) {
+            EXPECT_EQ(loudest(out), 0);
+        } else if (step == VOLUME_FULL) {
+            // The very sums the mixer works: the middle's constant-power gain,
+            // below the limiter, scaled to 16 bits.
+            const float angle = (0.0f / 127.0f + 1.0f) * 0.5f * 1.57079632679f;
+            const auto middle = static_cast<float>(portableCos(angle));
+            for (int i = 0; i < frames; ++i)
+                ASSERT_EQ(out[2 * static_cast<std::size_t>(i)], std::lrint((0.0f + clip[i] * middle) * 32767.0f))
+                    << "frame " << i;
+        }
+    }
+    for (int step = 1; step < VOLUME_FULL; ++step) {
+        const double decibels = 20.0 * std::log10(rms[step + 1] / rms[step]);
+        EXPECT_NEAR(decibels, VOLUME_STEP_DECIBELS, 0.1) << "from step " << step << " to " << step + 1;
+    }
+}
+
+// A change of volume while an effect plays glides within 10 ms, so it never
+// clicks, and ends exactly at the new step: down to exact silence at 0.
+TEST_F(SoundMixerTest, AVolumeChangeGlidesToItsStep)
+{
+    ASSERT_TRUE(pushSoundEvent({SOUND_LEVEL_UP, 0, 0}));
+    std::vector<std::int16_t> before = mix(512);
+    ASSERT_GT(loudest(before, 2 * 256), 1000);
+    setMixerVolume(0);
+    const std::vector<std::int16_t> gliding = mix(1024);
+    // The loudest sample of each quarter of the glide.
+    int quarter[4] = {};
+    for (std::size_t i = 0; i < 2 * MIXER_MUTE_FADE; ++i) {
+        int& most = quarter[i * 4 / (2 * MIXER_MUTE_FADE)];
+        most = std::max(most, std::abs(int{gliding[i]}));
+    }
+    EXPECT_GT(quarter[0], 2 * quarter[3]) << "it fades";
+    EXPECT_GT(quarter[3], 0) << "rather than dropping at once";
+    EXPECT_EQ(loudest(gliding, 2 * MIXER_MUTE_FADE), 0);
+}

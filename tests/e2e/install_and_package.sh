@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install puts the game, its desktop entry and its icon where a desktop
-# finds them; CPack makes a Debian package holding the same, whose desktop entry
-# starts the game.
+# finds them, with the replays' file type; CPack makes a Debian package holding
+# the same, whose desktop entry starts the game, and plays a replay it is given.
 # Usage: install_and_package.sh BUILD-DIR
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -9,13 +9,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null' EXIT
 source "$(dirname "$0")/../support/e2e.sh"
 
-expected=(bin/varnocle share/applications/varnocle.desktop share/icons/hicolor/256x256/apps/varnocle.png)
+expected=(bin/varnocle share/applications/varnocle.desktop share/icons/hicolor/256x256/apps/varnocle.png
+    share/mime/packages/varnocle.xml)
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null || fail "cmake --install failed"
 for f in "${expected[@]}"; do [ -s "$work/prefix/$f" ] || fail "install: $f missing"; done
 [ -x "$work/prefix/bin/varnocle" ] || fail "install: bin/varnocle is not executable"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$work/prefix/share/applications/varnocle.desktop" || fail "desktop entry does not validate"
+fi
+# The replays' file type: by name and by the file's first bytes, opened by the
+# game's desktop entry.
+grep -qx "MimeType=application/x-varnocle-replay;" "$work/prefix/share/applications/varnocle.desktop" ||
+    fail "the desktop entry declares no type for replays"
+if command -v update-mime-database >/dev/null; then
+    update-mime-database "$work/prefix/share/mime" || fail "update-mime-database refused the replays' type"
+    grep -q ":application/x-varnocle-replay:\*\.replay$" "$work/prefix/share/mime/globs2" ||
+        fail "the replays' type has no *.replay: $(cat "$work/prefix/share/mime/globs2")"
+    grep -q "Varnocle replay" "$work/prefix/share/mime/magic" || fail "the replays' type has no magic"
 fi
 if command -v file >/dev/null; then
     file "$work/prefix/share/icons/hicolor/256x256/apps/varnocle.png" | grep -q "256 x 256, 8-bit/color RGBA" ||
@@ -35,7 +46,10 @@ else
     dpkg-deb -x "$deb" "$work/root"
 
     # Start the packaged game as its desktop entry says, and quit it with Escape.
+    # Started from its icon there is no file: the field code is left out.
     exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/varnocle.desktop")
+    [[ "$exec_line" == *" %f" ]] || fail "the desktop entry takes no file: $exec_line"
+    exec_line=${exec_line% %f}
     start_xvfb 1280x1024x24
     export DISPLAY=$xvfb_display
     PATH="$work/root/usr/bin:$PATH" $exec_line 2>"$work/stderr" &
@@ -48,6 +62,21 @@ else
         [ $status -eq 0 ] || fail "the packaged game ended with status $status: $(cat "$work/stderr")"
     else
         fail "the desktop entry's command '$exec_line' opened no window: $(cat "$work/stderr")"
+    fi
+    [ -s "$work/stderr" ] && fail "the packaged game said: $(cat "$work/stderr")"
+
+    # "Open with" the game: the replay plays in the viewer.
+    PATH="$work/root/usr/bin:$PATH" $exec_line "$(dirname "$0")/../data/scripted.replay" >"$work/stdout" 2>"$work/stderr" &
+    game=$!
+    if wait_for_window "$game" '^Varnocle replay'; then
+        xdotool windowfocus --sync "$window" key Escape
+        for _ in $(seq 600); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+        if kill -0 $game 2>/dev/null; then kill -9 $game; fail "the replay's viewer did not stop on Escape"; fi
+        wait $game; status=$?
+        [ $status -eq 0 ] && grep -q "^replay stopped after [0-9]* of 1500 frames" "$work/stdout" ||
+            fail "the replay opened with the game: status $status: $(cat "$work/stdout" "$work/stderr")"
+    else
+        fail "a replay opened with the game showed no viewer: $(cat "$work/stderr")"
     fi
 fi
 

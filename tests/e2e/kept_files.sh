@@ -3,10 +3,12 @@
 # in full screen where the settings say so, writes F11's change back at once,
 # keeps the levels reached, and --records shows them without a display. Another
 # program holding the folders' locks delays neither start-up nor --records, and
-# a folder of the game's that is a plain file is one line.
-# Usage: kept_files.sh VARNOCLE X11-CLOSE-REQUEST
+# a folder of the game's that is a plain file is one line, on stderr and at the
+# foot of the game's picture.
+# Usage: kept_files.sh VARNOCLE X11-CLOSE-REQUEST X11-PIXELS
 set -uo pipefail
 game=$1
+pixels=$3
 source "$(dirname "$0")/../support/e2e.sh"
 settings=$XDG_CONFIG_HOME/varnocle/settings
 records=$XDG_STATE_HOME/varnocle/records
@@ -61,8 +63,9 @@ wait_geometry() {
     return 1
 }
 
-mkdir -p "$(dirname "$settings")"
+mkdir -p "$(dirname "$settings")" "$(dirname "$records")"
 printf '# mine\nfullscreen = on\nmuted = on\n' >"$settings"
+printf 'highest_level = 3\nlongest_rally = 0\ngames_played = 0\npoints_won = 0\n' >"$records"
 if start_game; then
     unlocked_took=$took
     wait_geometry 1280x1024 || fail "the game did not start in full screen: $geometry"
@@ -70,14 +73,17 @@ if start_game; then
     xdotool windowfocus --sync "$window"
     xdotool key F11
     wait_geometry 1024x768 || fail "F11 did not leave full screen: $geometry"
-    # Three levels up with A. The records are written as soon as a level is
-    # reached, before the game ends: each press waits for its level there (a
-    # frame takes one A, and on a busy machine a frame may take longer than a
-    # hand between presses).
-    for level in 1 2 3; do
+    # Three levels up with A: levels the A key gives are no record, so the
+    # records the file held stand. Each press waits for its frame (the title
+    # says nothing of it: a pause with P afterwards saves any news there is).
+    for _ in 1 2 3; do
         xdotool key a
-        for _ in $(seq 100); do grep -qs "^highest_level = $level$" "$records" && break; sleep 0.1; done
+        sleep 0.3
     done
+    xdotool key p
+    sleep 1
+    grep -qs "^highest_level = 3$" "$records" || fail "the A key changed the records: $(cat "$records" 2>&1)"
+    xdotool key p
     grep -qs "^fullscreen = off$" "$settings" || fail "F11 was not kept while the game ran: $(cat "$settings")"
     quit_game
     [ "$status" = 0 ] || fail "exit status $status: $(cat "$log")"
@@ -114,11 +120,32 @@ else
 fi
 exec 8<&- 9<&-
 
-# The settings' folder is a plain file: one line naming it, the game plays,
-# and the file is left as it was.
+# Pixels of the notices' amber text in a rectangle of the screen (X Y W H).
+amber_pixels() {
+    "$pixels" "$@" | {
+        for _ in 1 2 3; do read -r _; done
+        od -An -v -tu1 | tr -s ' ' '\n' | grep -v '^$' |
+            awk 'NR % 3 == 1 { r = $1 } NR % 3 == 2 { g = $1 }
+                 NR % 3 == 0 { if (r >= 245 && g >= 200 && g <= 230 && $1 >= 85 && $1 <= 120) n++ } END { print n + 0 }'
+    }
+}
+
+# The settings' folder is a plain file: one line naming it, on stderr and at
+# the foot of the picture (never over the middle of the play area), the game
+# plays, and the file is left as it was.
 plain_config=$(mktemp -d)
 printf 'mine\n' >"$plain_config/varnocle"
 if start_game XDG_CONFIG_HOME="$plain_config"; then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    foot=0
+    for _ in $(seq 120); do
+        foot=$(amber_pixels "$X" $((Y + 768 - 100)) 1024 100)
+        [ "$foot" -gt 200 ] && break
+        sleep 0.25
+    done
+    middle=$(amber_pixels "$X" $((Y + 100)) 1024 468)
+    [ "$foot" -gt 200 ] && [ "$middle" = 0 ] ||
+        fail "the folder's fault on screen: $foot pixels of it at the foot, $middle over the middle"
     quit_game
     [ "$status" = 0 ] || fail "settings' folder a plain file: exit status $status: $(cat "$log")"
     [ "$(cat "$log")" = "varnocle: '$plain_config/varnocle' is not a folder; the game keeps nothing there this run" ] ||

@@ -83,7 +83,9 @@ file=${kept[0]:-none}
 name=$(basename "$file")
 listing=$(env -u DISPLAY -u WAYLAND_DISPLAY "$game" --replays 2>&1)
 frames=$(frames_of "$name")
-grep -Eq "^  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} +[0-9]+ +2 +[0-9]+  '$name' \(the highest level\)$" <<<"$listing" ||
+# The A key's levels are no record: the run is listed at level 0, and so is
+# no record run.
+grep -Eq "^  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} +[0-9]+ +0 +[0-9]+  '$name'$" <<<"$listing" ||
     fail "--replays said: $listing"
 
 # Checked with no display at all.
@@ -117,9 +119,9 @@ if wait_for_window "$viewer" '^Varnocle replay'; then
     [ "$X" = $((wx + 700)) ] && [ "$Y" = $((wy + 600)) ] || fail "the viewer moved the pointer: $location"
     xdotool key p
     wait_for_title '^Varnocle replay$' || fail "P did not resume the viewer"
-    xdotool keydown Right
+    xdotool keydown f
     sleep 1
-    xdotool keyup Right
+    xdotool keyup f
     wait_for_end "$viewer"
     [ "$status" = 0 ] && [ "$(cat "$log.out")" = "replay matched: $frames frames" ] ||
         fail "watched: status $status: $(cat "$log.out"); stderr: $(cat "$log")"
@@ -173,6 +175,33 @@ if wait_for_window "$game_pid"; then
 else
     fail "no game window appeared; stderr: $(cat "$log")"
 fi
+# Given as the only argument (a drag onto the program, "Open with"), the
+# replay plays in the viewer. One that cannot be played is one line, and the
+# game starts as it would without it; the file stays as it was, where it was.
+"$game" "$file" >"$log.out" 2>"$log" &
+viewer=$!
+if wait_for_window "$viewer" '^Varnocle replay'; then
+    xdotool windowfocus --sync "$window" key Escape
+    wait_for_end "$viewer"
+    [ "$status" = 0 ] && grep -Eq "^replay stopped after [0-9]+ of $frames frames, all of them as recorded$" "$log.out" &&
+        [ ! -s "$log" ] || fail "the only argument: status $status: $(cat "$log.out"); stderr: $(cat "$log")"
+else
+    fail "the only argument: no replay window appeared; stderr: $(cat "$log")"
+fi
+cp "$test_home/cut.replay" "$test_home/cut.copy"
+"$game" "$test_home/cut.replay" >"$log.out" 2>"$log" &
+game_pid=$!
+if wait_for_window "$game_pid"; then
+    xdotool windowfocus --sync "$window" key Escape
+    wait_for_end "$game_pid"
+    [ "$status" = 0 ] && [ "$(cat "$log")" = "varnocle: cannot play '$test_home/cut.replay': it is cut short" ] ||
+        fail "a cut file as the only argument: status $status; stderr: $(cat "$log")"
+    cmp -s "$test_home/cut.replay" "$test_home/cut.copy" || fail "the cut file given as the argument was changed"
+    [ "$(ls "$test_home" | grep -c '^cut\.')" = 2 ] || fail "files beside the cut one: $(ls "$test_home")"
+else
+    fail "a cut file as the only argument: no game window appeared; stderr: $(cat "$log")"
+fi
+
 rm -f "$log" "$log.out"
 
 if [ "$failures" -eq 0 ]; then echo "replays: all checks passed"; fi

@@ -158,11 +158,12 @@ if start_game; then
     sleep 2
     client_is 1024x768 || fail "window: $(xwininfo -tree -id "$window" | tail -n 1)"
     pointer_held || fail "the pointer is not held at the paddle while the game plays"
-    # A level up is kept at once.
+    # The A key's level is no record: the pause after it has none to keep.
     xdotool key a
-    wait_for_text "$records" "^highest_level = 1" || fail "A: the records say $(cat "$records" 2>&1)"
+    sleep 1
     xdotool key p
     pointer_held && fail "P did not pause: the pointer is still held"
+    grep -qs "^highest_level = [1-9]" "$records" && fail "A: the A key's level was kept: $(cat "$records")"
     xdotool key p
     pointer_held || fail "P again did not resume"
     xdotool key m
@@ -180,8 +181,10 @@ else
     fail "no window titled Varnocle appeared; stderr: $(cat "$game_log")"
 fi
 
+# The path as Windows writes it, with single backslashes.
 out=$(cd "$work" && "$wine" "$build/varnocle.exe" --records 2>&1 | tr -d '\r')
-grep -q "^  highest level reached  1$" <<<"$out" || fail "--records said: $out"
+[[ "$out" =~ \ \'[A-Z]:\\[^\']+\\Varnocle\\records\' ]] && [[ "$out" != *'\\'* ]] || fail "--records said: $out"
+grep -q "^  highest level reached  [1-9]" <<<"$out" && fail "--records counts the A key's level: $out"
 
 # The replays, both ways: the game just played under Wine, kept in the
 # prefix's AppData and listed there, plays the same game on Linux; the stored
@@ -207,6 +210,38 @@ for stored in scripted.replay scripted-2.replay; do
     out=$(cd "$work" && "$wine" "$build/varnocle.exe" --replay "$stored" --check 2>&1 | tr -d '\r')
     [ "$out" = "replay matched: 1500 frames" ] || fail "the stored game $stored checked under Wine: $out"
 done
+
+# A replay as the only argument, as a drag onto varnocle.exe or "Open with"
+# gives it, plays in the viewer. A cut one is one line naming it with Windows'
+# own single backslashes, and the game starts as it would without it.
+(cd "$work" && exec "$wine" "$build/varnocle.exe" scripted.replay) >"$work/viewer.out" 2>"$game_log" &
+game_pid=$!
+if wait_for_window "$game_pid" '^Varnocle replay'; then
+    xdotool windowfocus --sync "$window"
+    sleep 1
+    xdotool key Escape
+    wait_game
+    out=$(tr -d '\r' <"$work/viewer.out")
+    [ "$status" = 0 ] && [[ "$out" =~ ^replay\ stopped\ after\ [0-9]+\ of\ 1500\ frames ]] ||
+        fail "a replay as the argument: status $status: $out; stderr: $(cat "$game_log")"
+else
+    fail "a replay as the argument: no viewer appeared; stderr: $(cat "$game_log")"
+fi
+head -c 100 "$work/scripted.replay" >"$work/cut.replay"
+cut_path="Z:${work//\//\\}\\cut.replay"
+(cd "$work" && exec "$wine" "$build/varnocle.exe" "$cut_path") >/dev/null 2>"$game_log" &
+game_pid=$!
+if wait_for_window "$game_pid"; then
+    xdotool windowfocus --sync "$window"
+    sleep 1
+    xdotool key Escape
+    wait_game
+    said=$(tr -d '\r' <"$game_log")
+    [ "$status" = 0 ] && [ "$said" = "varnocle: cannot play '$cut_path': it is cut short" ] ||
+        fail "a cut replay as the argument: status $status; stderr: $said"
+else
+    fail "a cut replay as the argument: no game window appeared; stderr: $(cat "$game_log")"
+fi
 
 # The close box (Wine draws the frame where no window manager does), Alt+F4,
 # and the end of the session, each as a close request.

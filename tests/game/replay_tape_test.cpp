@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <zlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/notices.h"
 #include "app/player_files.h"
 #include "app/records.h"
 #include "app/replay_files.h"
@@ -345,17 +347,18 @@ TEST_F(ReplayPlayback, WatchedTheGameIsTheSameAfterEveryFrameWhateverTheViewerDo
     const Recording& watched = *shortRecording;
     const Replay replay = throughTheFile(watched.replay);
     startPlayback(replay);
+    beginViewing(replay);
     KeepFrameOffScreen(true);
     std::mt19937 noise(8);
     int pausedSteps = 0;
     int fastSteps = 0;
     for (int step = 0;; ++step) {
-        // The viewer pauses for a while, then plays four times faster with the
-        // right arrow and then with the right button (the frames in between
-        // drawn through one pixel).
+        // The viewer pauses for a while, then plays four times faster with F
+        // and then with the right button (the frames in between drawn through
+        // one pixel).
         if (step == 20 || step == 30) tapKey(SDLK_p);
-        if (step == 40) pushKey(SDLK_RIGHT, true);
-        if (step == 60) pushKey(SDLK_RIGHT, false);
+        if (step == 40) pushKey(SDLK_f, true);
+        if (step == 60) pushKey(SDLK_f, false);
         if (step == 60) pushMouseButton(SDL_BUTTON_RIGHT, true);
         if (step == 80) pushMouseButton(SDL_BUTTON_RIGHT, false);
         stirThePlayersDevices(noise, false);
@@ -374,6 +377,107 @@ TEST_F(ReplayPlayback, WatchedTheGameIsTheSameAfterEveryFrameWhateverTheViewerDo
     EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(WATCHED_FRAMES));
     EXPECT_EQ(pausedSteps, 10);
     EXPECT_EQ(fastSteps, 40);
+}
+
+// The viewer's seeks: 10 s either way, the start, the next level's start and
+// this level's (or the one before): each lands on its frame, shows the game
+// exactly as recorded there, and the replay still matches to its end.
+TEST_F(ReplayPlayback, TheViewerSeeksAndTheGameStaysAsRecorded)
+{
+    const Recording& watched = *recording;
+    const Replay replay = throughTheFile(watched.replay);
+    // The frames after which a new level stands.
+    std::vector<std::uint32_t> levelStarts{1};
+    for (std::uint32_t frame = 2; frame <= watched.states.size(); ++frame)
+        if (watched.states[frame - 1].level != watched.states[frame - 2].level) levelStarts.push_back(frame);
+    ASSERT_GE(levelStarts.size(), 3u);
+    const auto nextStart = [&](std::uint32_t now) {
+        return *std::upper_bound(levelStarts.begin(), levelStarts.end(), now);
+    };
+    const auto previousStart = [&](std::uint32_t now) {
+        std::uint32_t goal = 1;
+        for (const std::uint32_t start : levelStarts)
+            if (start + 120 <= now) goal = start;
+        return goal;
+    };
+
+    startPlayback(replay);
+    beginViewing(replay);
+    KeepFrameOffScreen(true);
+    // A key, and the steps its seek takes: a far one goes on over several.
+    const auto step = [&](SDL_Keycode key) {
+        if (key != SDLK_UNKNOWN) tapKey(key);
+        EXPECT_TRUE(watchReplayStep());
+        while (viewerSeeking()) EXPECT_TRUE(watchReplayStep());
+        const std::uint32_t frame = playedFrames();
+        EXPECT_TRUE(frame == 0 || sameGameState(watched.states[frame - 1], game)) << "frame " << frame;
+        return frame;
+    };
+    for (int i = 0; i < 100; ++i) step(SDLK_UNKNOWN);
+    EXPECT_EQ(step(SDLK_RIGHT), 700u);
+    EXPECT_EQ(step(SDLK_RIGHT), 1300u);
+    EXPECT_EQ(step(SDLK_RIGHT), 1499u) << "never past the last frame";
+    EXPECT_EQ(step(SDLK_LEFT), 899u);
+    EXPECT_EQ(step(SDLK_HOME), 1u);
+    std::uint32_t now = 1;
+    for (std::size_t start = 1; start < levelStarts.size(); ++start) {
+        now = step(SDLK_PAGEDOWN);
+        EXPECT_EQ(now, nextStart(levelStarts[start - 1])) << "level start " << start;
+    }
+    for (int i = 0; i < 150; ++i) now = step(SDLK_UNKNOWN);
+    EXPECT_EQ(step(SDLK_PAGEUP), previousStart(now)) << "this level's start";
+    now = playedFrames();
+    EXPECT_EQ(step(SDLK_PAGEUP), previousStart(now)) << "the one before, just after a start";
+    while (playedFrames() > 600) step(SDLK_LEFT);
+    EXPECT_EQ(step(SDLK_LEFT), 1u) << "never before the first frame";
+
+    // To the end, the last seconds played as they come.
+    while (playedFrames() < 1300) step(SDLK_RIGHT);
+    while (watchReplayStep()) {
+        const std::uint32_t frame = playedFrames();
+        ASSERT_TRUE(sameGameState(watched.states[frame - 1], game)) << "frame " << frame;
+    }
+    EXPECT_FALSE(replayStoppedByViewer());
+    EXPECT_EQ(tapeDifference(), "");
+    EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(RECORDED_FRAMES));
+}
+
+// A file dropped on the viewer: one that is no replay is one line, and the
+// viewer goes on; a replay takes the place of the one watched, from its start,
+// its landscape made from its own seed, and plays to the end as recorded.
+TEST_F(ReplayPlayback, AReplayDroppedOnTheViewerTakesItsPlace)
+{
+    const Replay first = throughTheFile(recording->replay);
+    startPlayback(first);
+    beginViewing(first);
+    KeepFrameOffScreen(true);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(watchReplayStep());
+
+    const fs::path folder = fs::temp_directory_path() / ("varnocle-drop-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path junk = folder / "junk.replay";
+    const fs::path other = folder / "other.replay";
+    std::ofstream(junk, std::ios::binary) << "highest_level = 3\n";
+    std::ofstream(other, std::ios::binary) << replayFileBytes(shortRecording->replay);
+
+    const int told = noticeCount();
+    pushDroppedFile(junk.c_str());
+    ASSERT_TRUE(watchReplayStep());
+    EXPECT_EQ(playedFrames(), 31u) << "the viewer goes on";
+    ASSERT_EQ(noticeCount(), told + 1);
+    EXPECT_EQ(std::string(noticeText(told)), "cannot play '" + junk.string() + "': it is no replay");
+
+    ::testing::internal::CaptureStdout();
+    pushDroppedFile(other.c_str());
+    while (watchReplayStep()) {
+        const std::uint32_t frame = playedFrames();
+        ASSERT_TRUE(sameGameState(shortRecording->states[frame - 1], game)) << "frame " << frame;
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "replay stopped after 31 of 1500 frames, all of them as recorded\n");
+    EXPECT_EQ(tapeDifference(), "");
+    EXPECT_EQ(playedFrames(), static_cast<std::uint32_t>(WATCHED_FRAMES));
+    fs::remove_all(folder);
 }
 
 // Keys move the pointer the rules read, a step a frame: what they did is on the

@@ -100,3 +100,13 @@ void pushQuit()
     event.type = SDL_QUIT;
     push(event);
 }
+
+void pushDroppedFile(const char* path)
+{
+    SDL_Event event{};
+    event.type = SDL_DROPFILE;
+    event.drop.windowID = windowId();
+    // The game frees it, as it frees SDL's own.
+    event.drop.file = SDL_strdup(path);
+    push(event);
+}

@@ -18,3 +18,5 @@ void pushMouseMotion(int x, int y);
 void pushMouseButton(Uint8 button, bool down);
 void pushWindowEvent(SDL_WindowEventID event);
 void pushQuit();
+// A file dropped on the window, as a file manager drops one.
+void pushDroppedFile(const char* path);
