@@ -3,17 +3,17 @@
 
 #include <cstdlib>
 
-#include "game/game_state.h"
 #include "app/startup.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
 #include "assets/noise.h"
 #include "assets/normal_map.h"
-#include "render/progress.h"
 #include "bench_window.h"
-#include "platform/gl.h"
 #include "core/random.h"
+#include "game/game_state.h"
+#include "platform/gl.h"
 #include "platform/window.h"
+#include "render/progress.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game_state.h"
 #include "app/kept_files.h"
 #include "app/records.h"
+#include "game/game_state.h"
 
 namespace {
 

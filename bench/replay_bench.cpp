@@ -10,13 +10,13 @@
 #include <fstream>
 #include <vector>
 
-#include "game/delta_runs.h"
-#include "game/game_state.h"
 #include "app/main_loop.h"
 #include "app/replay_format.h"
-#include "game/replay_tape.h"
 #include "app/startup.h"
 #include "bench_window.h"
+#include "game/delta_runs.h"
+#include "game/game_state.h"
+#include "game/replay_tape.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/window.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
 #include "assets/glass_sprites.h"
+#include "game/game_state.h"
 #include "png_file.h"
 
 int main(int argc, char** argv)

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/pause_menu.h"
 #include "app/notices.h"
+#include "app/pause_menu.h"
 #include "app/player_files.h"
 #include "app/records.h"
 #include "app/replay_viewer.h"

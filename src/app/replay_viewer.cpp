@@ -139,8 +139,8 @@ void keepPlace(bool levelStart)
         at->levelStart = at->levelStart || levelStart;
         return;
     }
-    viewerPlaces.insert(at, ViewerPlace{frame, levelStart, game.level, game, RandomState(), tapePlace(),
-                                         recordsWatchPlace()});
+    viewerPlaces.insert(
+        at, ViewerPlace{frame, levelStart, game.level, game, RandomState(), tapePlace(), recordsWatchPlace()});
 }
 
 // After every frame played, seen or not: the places worth keeping, and the peak.

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "audio/sound_effects.h"
-#include "core/portable_math.h"
 #include "audio/sound_queue.h"
+#include "core/portable_math.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "core/steering.h"
-#include "platform/system.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl_controllers.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
+#include "platform/system.h"
 #include "platform/window_placement.h"
 
 namespace {

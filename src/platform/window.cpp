@@ -41,7 +41,8 @@ std::string fallbackNote;
 // would run invisibly for ever.
 bool showsNoWindow(const char* videoDriver)
 {
-    return videoDriver == nullptr || SDL_strcasecmp(videoDriver, "offscreen") == 0 || SDL_strcasecmp(videoDriver, "dummy") == 0;
+    return videoDriver == nullptr || SDL_strcasecmp(videoDriver, "offscreen") == 0 ||
+           SDL_strcasecmp(videoDriver, "dummy") == 0;
 }
 
 // The title the window shows: the game's, and whether its sound is muted, the
@@ -136,7 +137,7 @@ void openWindow(int width, int height, int flags, bool shown)
     // Hidden at first: a window manager can say what frame it will draw
     // before the window is mapped, and the window then appears in its place.
     gameWindow = SDL_CreateWindow(windowTitle().c_str(), placement.x, placement.y, placement.w, placement.h,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (gameWindow == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

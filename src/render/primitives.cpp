@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/gl.h"
 #include "core/random.h"
+#include "platform/gl.h"
 
 void drawPaddleQuad(float centreX, float centreY, float halfHeight, int halfWidth)
 {

@@ -3,8 +3,8 @@
 #include "game/game_state.h"
 #include "platform/gl.h"
 #include "platform/presentation.h"
-#include "render/text.h"
 #include "platform/window.h"
+#include "render/text.h"
 
 void drawProgress(const char* label, float x)
 {

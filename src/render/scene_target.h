@@ -2,8 +2,8 @@
 // made from the procedural images.
 #pragma once
 
-#include "platform/gl.h"
 #include "core/image_buffer.h"
+#include "platform/gl.h"
 
 struct SceneTarget {
     GLuint sceneFramebuffer = 0;

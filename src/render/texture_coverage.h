@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gl.h"
 #include "core/image_buffer.h"
+#include "platform/gl.h"
 
 struct AlphaCoverage {
     int width = 0;

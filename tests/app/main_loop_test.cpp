@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "support/game_setup.h"
 #include "support/input_events.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "support/game_invariants.h"
 #include "support/game_setup.h"

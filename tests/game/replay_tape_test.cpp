@@ -6,8 +6,8 @@
 // pause.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <zlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>

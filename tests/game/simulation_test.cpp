@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "assets/glass_sprites.h"
 #include "assets/normal_map.h"
-#include "platform/clock.h"
 #include "core/image_buffer.h"
-#include "platform/input.h"
 #include "core/random.h"
+#include "game/game_state.h"
+#include "platform/clock.h"
+#include "platform/input.h"
 #include "support/game_invariants.h"
 #include "support/gl_test.h"
 #include "support/input_events.h"

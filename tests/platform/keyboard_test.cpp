@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "support/desktop_probe.h"

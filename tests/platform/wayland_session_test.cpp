@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
+#include "game/game_state.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/sdl_window.h"

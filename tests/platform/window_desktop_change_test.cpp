@@ -11,8 +11,8 @@
 #include <tuple>
 #include <utility>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/presentation.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "support/desktop_probe.h"

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
-#include "render/progress.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/presentation.h"
 #include "platform/window.h"
 #include "render/glass_shader.h"
+#include "render/progress.h"
 #include "render/scene_target.h"
 #include "support/desktop_probe.h"
 #include "support/game_setup.h"

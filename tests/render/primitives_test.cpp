@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/game_state.h"
 #include "core/random.h"
+#include "game/game_state.h"
 #include "render/primitives.h"
 #include "support/gl_test.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/progress.h"
 #include "platform/presentation.h"
+#include "render/progress.h"
 #include "support/desktop_probe.h"
 #include "support/gl_test.h"
 

@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/game_state.h"
 #include "app/main_loop.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "support/game_invariants.h"

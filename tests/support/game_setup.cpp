@@ -1,7 +1,7 @@
 #include "support/game_setup.h"
 
-#include "game/game_state.h"
 #include "app/startup.h"
+#include "game/game_state.h"
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "support/gl_test.h"

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "game/game_state.h"
 #include "app/startup.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/presentation.h"

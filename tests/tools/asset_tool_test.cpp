@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
 #include "assets/noise.h"
 #include "assets/normal_map.h"
 #include "core/random.h"
+#include "game/game_state.h"
 #include "support/file_bytes.h"
 
 namespace fs = std::filesystem;

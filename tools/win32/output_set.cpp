@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "output_set.h"
 #include "core/quoted.h"
+#include "output_set.h"
 #include "platform/win32/wide_text.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/first_line.h"
 #include "core/quoted.h"
 #include "platform/sdl_window.h"
-#include "core/first_line.h"
 #include "platform/stderr_capture.h"
 #include "platform/system.h"
 #include "platform/wayland/wayland_display.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/quoted.h"
 #include "core/first_line.h"
+#include "core/quoted.h"
 #include "platform/stderr_capture.h"
 #include "platform/window.h"
 
