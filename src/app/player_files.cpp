@@ -232,7 +232,7 @@ void setPlayerRumble(bool on)
     SetControllerRumble(on);
     if (stored.rumble == on) return;
     stored.rumble = on;
-    if (opened) requestSettings(SettingsChange{false, false, true});
+    if (opened) requestSettings(SettingsChange{false, false, true, false});
 }
 
 void closePlayerFiles()

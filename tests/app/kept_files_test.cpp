@@ -157,7 +157,7 @@ TEST_F(KeptFiles, WrittenSettingsAndRecordsReadBackAndRecordsOnlyGoUp)
     settings.fullScreen = true;
     settings.muted = true;
     settings.volume = 3;
-    ASSERT_TRUE(saveSettings(settings, {true, true, true}));
+    ASSERT_TRUE(saveSettings(settings, {true, true, true, true}));
     Settings back;
     EXPECT_EQ(loadSettings(back, DamageNote::SaidNow), Kept::Read);
     EXPECT_TRUE(back.fullScreen);
