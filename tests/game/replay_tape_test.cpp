@@ -579,7 +579,10 @@ TEST_F(ReplayPlayback, TheClockTheRecordsAndTheVersionAreHeldToThePlay)
     honest.gameVersion = VARNOCLE_VERSION;
     checkedVerdict(honest);
     const Records played = runBests();
-    EXPECT_EQ(played.highestLevel, recording->levels);
+    // Every level of the scripted game comes from the A key, which sets no
+    // record of level.
+    ASSERT_GT(recording->levels, 0);
+    EXPECT_EQ(played.highestLevel, 0);
     EXPECT_GT(played.longestRally, 0);
     honest.highestLevel = played.highestLevel;
     honest.longestRally = played.longestRally;
