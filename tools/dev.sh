@@ -3,7 +3,8 @@
 #   tools/dev.sh play    install what playing needs, build the game alone, start it
 #   tools/dev.sh test    install everything, build (Release, sanitizer, Windows), run every test
 #   tools/dev.sh windows cross-build the game for Windows and make its zip in build-windows/
-#   tools/dev.sh deps [play|windows] | build [DIR] [cmake args...]
+#   tools/dev.sh web     build the game's page and its zip in build-web/ (web serve: serve it here)
+#   tools/dev.sh deps [play|windows|web] | build [DIR] [cmake args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,11 @@ TEST_RUN_PACKAGES=(xvfb xauth xdotool dpkg-dev file desktop-file-utils strace sw
 # GoogleTest's source comes with libgtest-dev.
 WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev meson ninja-build icoutils libgtest-dev)
 WINDOWS_RUN_PACKAGES=(wine64)
+# What building the page takes on top of what playing takes (the font table is
+# made by a native build), and the browser for its tests. SDL and zlib are
+# built for the browser from Debian's source packages (tools/web/build_deps.sh).
+WEB_BUILD_PACKAGES=(emscripten ninja-build)
+WEB_RUN_PACKAGES=(chromium-headless-shell)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
@@ -37,6 +43,7 @@ deps() {
         build) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}") ;;
         run) wanted=("${TEST_RUN_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}") ;;
         windows) wanted=("${PLAY_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}") ;;
+        web) wanted=("${PLAY_PACKAGES[@]}" "${WEB_BUILD_PACKAGES[@]}") ;;
         *) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${TEST_RUN_PACKAGES[@]}"
                    "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}") ;;
     esac
@@ -92,6 +99,38 @@ windows() {
     cross_build OFF build-windows/host
     (cd build-windows && cpack -G ZIP >/dev/null)
     echo "dev.sh: made $(ls build-windows/varnocle-*-windows-x86_64.zip)"
+}
+
+# The page in build-web/: the libraries built once for the browser (kept in
+# build-web/deps), the font table's generator built natively in
+# build-web/host, then the game for the browser with its page and zip.
+# Debian's Emscripten runs its optimiser on Debian's node modules, which only
+# Debian's own node finds by itself.
+web_build() {
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    "$@" tools/web/build_deps.sh build-web/deps
+    configure build-web/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
+    "$@" cmake --build build-web/host -j "$(nproc)" --target varnocle-fontgen
+    cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/web/toolchain.cmake \
+        -DVARNOCLE_WEB_DEPS="$PWD/build-web/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/build-web/host" \
+        -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF >/dev/null
+    "$@" cmake --build build-web -j "$(nproc)"
+}
+
+web() {
+    web_build
+    echo "dev.sh: made $(ls build-web/varnocle-*-web.zip)"
+}
+
+# Serves the page on this machine only, at the first free port from 8000.
+web_serve() {
+    [ -f build-web/index.html ] || web_build
+    local port
+    for port in $(seq 8000 8099); do
+        python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', $port))" 2>/dev/null && break
+    done
+    echo "dev.sh: the game is at http://127.0.0.1:$port/ (Ctrl+C stops)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
 }
 
 play() {
@@ -168,6 +207,9 @@ case "${1:-}" in
     build) shift; deps; build "$@" ;;
     play) deps play; play ;;
     windows) deps windows; windows ;;
+    web)
+        deps web
+        if [ "${2:-}" = serve ]; then web_serve; else web; fi ;;
     test)
         # Building needs only the compilers and the libraries: what the tests
         # run installs beside the first builds.

@@ -1,0 +1,16 @@
+# The browser build's libraries and options, for the top CMakeLists.txt: SDL
+# and zlib as tools/web/build_deps.sh built them (SDL's package file comes with
+# them), GL from Emscripten, and the web room of the platform.
+set(SYSTEM_LIBRARIES "")
+# The posix room serves the browser too (Emscripten's C library is POSIX's,
+# its files live in the page's file system); the web room replaces what
+# depends on a desktop or on threads.
+set(WEB_PLATFORM_ROOMS posix web)
+set(WEB_REPLACED_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/frame_limiter.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/posix/stderr_capture.cpp ${CMAKE_SOURCE_DIR}/src/platform/posix/video_start.cpp)
+# libepoxy's header, for the drawing, is the web room's stand-in.
+include_directories(BEFORE ${CMAKE_SOURCE_DIR}/src/platform/web/include)
+# std::bit_cast, which Emscripten 3.1.6's library lacks; the game's maths
+# tables are computed at compile time in more steps than clang allows by
+# default.
+add_compile_options(-include ${CMAKE_SOURCE_DIR}/tools/web/bit_cast.h -fconstexpr-steps=100000000)
