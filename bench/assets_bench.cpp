@@ -3,16 +3,16 @@
 
 #include <cstdlib>
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "app/startup.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
 #include "assets/noise.h"
 #include "assets/normal_map.h"
-#include "assets/progress.h"
+#include "render/progress.h"
 #include "bench_window.h"
 #include "platform/gl.h"
-#include "platform/random.h"
+#include "core/random.h"
 #include "platform/window.h"
 
 namespace {

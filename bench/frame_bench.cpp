@@ -13,19 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
-#include "app/level_flow.h"
+#include "app/main_loop.h"
 #include "app/startup.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
 #include "assets/normal_map.h"
 #include "bench_window.h"
+#include "core/random.h"
+#include "game/game_state.h"
+#include "game/level_flow.h"
 #include "platform/gl.h"
 #include "platform/input.h"
-#include "platform/random.h"
 #include "platform/window.h"
 #include "render/composition.h"
 #include "render/level_target.h"
+#include "render/score_text.h"
 #include "support/reference_frame.h"
 
 namespace {
@@ -200,9 +202,11 @@ void BM_FrameStages(benchmark::State& state, const FrameState& frameState)
         beginScenePass();
         finishScenePass();
         lap(scene);
-        drawGlassPasses();
+        const LensPlacement placement = placeLevelTarget();
+        drawGlassPasses(placement);
         lap(glass);
-        const TargetPosition target = drawLevelTarget();
+        drawLevelTarget(placement);
+        const TargetPosition target = targetOf(placement);
         updateBonusEffect(target.x, target.y);
         endGlassComposition();
         lap(lenses);

@@ -2,11 +2,11 @@
 // step with the ball in open play, and the tint roll of a level-up.
 #include <benchmark/benchmark.h>
 
-#include "app/ball.h"
-#include "app/game_state.h"
-#include "app/level_flow.h"
-#include "app/paddles.h"
-#include "platform/random.h"
+#include "game/ball.h"
+#include "game/game_state.h"
+#include "game/level_flow.h"
+#include "game/paddles.h"
+#include "core/random.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "app/kept_files.h"
 #include "app/records.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/portable_math.h"
+#include "core/portable_math.h"
 
 namespace {
 

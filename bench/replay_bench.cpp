@@ -10,11 +10,11 @@
 #include <fstream>
 #include <vector>
 
-#include "app/delta_runs.h"
-#include "app/game_state.h"
+#include "game/delta_runs.h"
+#include "game/game_state.h"
 #include "app/main_loop.h"
 #include "app/replay_format.h"
-#include "app/replay_tape.h"
+#include "game/replay_tape.h"
 #include "app/startup.h"
 #include "bench_window.h"
 #include "platform/clock.h"

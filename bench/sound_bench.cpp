@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "assets/sound_effects.h"
-#include "platform/sound_mixer.h"
-#include "platform/sound_queue.h"
+#include "audio/sound_effects.h"
+#include "audio/sound_mixer.h"
+#include "audio/sound_queue.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
 #include "assets/noise.h"
 #include "assets/normal_map.h"
 #include "output_set.h"
-#include "platform/quoted.h"
-#include "platform/random.h"
+#include "core/quoted.h"
+#include "core/random.h"
 #include "png_file.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/portable_math.h"
+#include "core/portable_math.h"
 
 namespace {
 

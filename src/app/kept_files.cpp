@@ -9,8 +9,8 @@
 #include <set>
 #include <string_view>
 
-#include "platform/key_value_text.h"
-#include "platform/quoted.h"
+#include "core/key_value_text.h"
+#include "core/quoted.h"
 #include "platform/saved_files.h"
 
 namespace {

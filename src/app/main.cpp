@@ -7,12 +7,13 @@
 #include "app/player_files.h"
 #include "app/records.h"
 #include "app/replay_files.h"
-#include "app/replay_tape.h"
 #include "app/replay_viewer.h"
 #include "app/startup.h"
+#include "audio/sound_output.h"
+#include "core/quoted.h"
+#include "game/replay_tape.h"
 #include "platform/process.h"
 #include "platform/quit_signals.h"
-#include "platform/quoted.h"
 #include "platform/sound.h"
 
 namespace {
@@ -99,7 +100,7 @@ int main(int argc, char** argv)
     loadPlayerFiles();
     // On top of the stored mute, and for this run only: the settings keep what
     // the player chose with M, not what a launcher passed.
-    if (muteThisRun) SetSoundMuted(true);
+    if (muteThisRun) setSoundMuted(true);
     // Every run is recorded from its seed on; the writer of the player's files
     // keeps the replay.
     startTapeRecording();

@@ -7,11 +7,12 @@
 #include <thread>
 #include <utility>
 
-#include "app/game_state.h"
 #include "app/kept_files.h"
 #include "app/records.h"
 #include "app/replay_files.h"
-#include "app/replay_tape.h"
+#include "audio/sound_output.h"
+#include "game/game_state.h"
+#include "game/replay_tape.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
@@ -156,7 +157,7 @@ void loadPlayerFiles()
     const Kept recordsKept = loadRecords(kept, DamageNote::LeftToRepair);
     settingsWritable = settingsKept != Kept::Unwritable;
     recordsWritable = recordsKept != Kept::Unwritable;
-    SetSoundMuted(stored.muted);
+    setSoundMuted(stored.muted);
     SetControllerRumble(stored.rumble);
     pending = Pending{};
     replayName.clear();
@@ -178,7 +179,7 @@ void restorePlayerWindow()
         MoveMouse(100, game.centerY);
     }
     lastFullScreen = FullScreen();
-    lastMuted = SoundMuted();
+    lastMuted = soundMuted();
     replayHandedAt = static_cast<std::uint32_t>(Milliseconds());
     framesHanded = 0;
     wasPaused = game.paused != 0;
@@ -190,7 +191,7 @@ void watchForPlayerFiles()
 {
     if (!watching) return;
     const bool fullScreen = FullScreen();
-    const bool muted = SoundMuted();
+    const bool muted = soundMuted();
     // Only the player's own changes are stored: a mute the game was started
     // with (--mute) is not, until the player toggles the sound.
     const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted};

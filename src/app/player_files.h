@@ -7,7 +7,7 @@
 
 // Before the window opens: reads both files (saying in one line each what is
 // wrong with them), applies the stored mute and starts the writer. A one-run
-// override of the mute (--mute) goes after this call with SetSoundMuted: it is
+// override of the mute (--mute) goes after this call with setSoundMuted: it is
 // not written unless the player toggles the sound.
 void loadPlayerFiles();
 
@@ -17,7 +17,7 @@ void restorePlayerWindow();
 
 // After each frame: hands changed settings and records worth saving to the
 // writer, which writes them when it can, and the replay recorded so far (see
-// app/replay_tape.h) every minute and when the game pauses. Never waits on
+// game/replay_tape.h) every minute and when the game pauses. Never waits on
 // the disk.
 void watchForPlayerFiles();
 

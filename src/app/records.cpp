@@ -3,17 +3,15 @@
 #include <cstdio>
 #include <string>
 
-#include "app/game_state.h"
-#include "platform/quoted.h"
+#include "core/quoted.h"
+#include "game/game_state.h"
 #include "platform/saved_files.h"
-#include "platform/text.h"
 
 namespace {
 
 constexpr int IN_PLAY = 16;
 constexpr int SERVE_START = 128;
 constexpr float PULSE_AT_HIT = 0.8f;
-constexpr int LINE_Y = 44;  // under the score, whose digits end at y = 36
 
 // What the watch compares from one frame to the next.
 struct Seen {
@@ -143,11 +141,9 @@ Records runBests()
     return thisRun;
 }
 
-void drawRecordsLine()
+const char* recordsLine()
 {
-    if (!game.paused || line[0] == '\0') return;
-    const int length = static_cast<int>(std::char_traits<char>::length(line));
-    DrawText(line, game.centerX - 4 * length, LINE_Y);
+    return line;
 }
 
 int printRecords()

@@ -30,9 +30,9 @@ bool recordsNewsWaiting();
 // aside: what its replay is listed with.
 Records runBests();
 
-// In paused frames only, and only when there is a record to show: a line
-// under the score with the best level and the longest rally.
-void drawRecordsLine();
+// The line the paused game shows under the score: the best level and the
+// longest rally, or "" while there is no record to show.
+const char* recordsLine();
 
 // varnocle --records: what is kept, on stdout, without a display. Changes no
 // file. Returns the exit status.

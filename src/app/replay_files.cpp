@@ -8,7 +8,7 @@
 #include "app/kept_files.h"
 #include "app/replay_format.h"
 #include "platform/local_time.h"
-#include "platform/quoted.h"
+#include "core/quoted.h"
 #include "platform/saved_files.h"
 
 namespace {

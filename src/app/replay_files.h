@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/replay_tape.h"
+#include "game/replay_tape.h"
 
 // The newest runs kept; older ones go, except the run with the highest level.
 inline constexpr int REPLAYS_KEPT = 10;

@@ -16,13 +16,13 @@
 //   the tape                                  zlib: per stream, its length then its bytes
 //   CRC-32 of every byte before it            u32
 //
-// Numbers are little-endian. The streams are those of app/replay_tape.h.
+// Numbers are little-endian. The streams are those of game/replay_tape.h.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "app/replay_tape.h"
+#include "game/replay_tape.h"
 
 inline constexpr int REPLAY_FORMAT = 1;
 // The oldest format this game still plays.

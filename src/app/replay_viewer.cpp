@@ -6,8 +6,9 @@
 #include "app/kept_files.h"
 #include "app/main_loop.h"
 #include "app/replay_files.h"
-#include "app/replay_tape.h"
 #include "app/startup.h"
+#include "audio/sound_output.h"
+#include "game/replay_tape.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/quit_signals.h"
@@ -74,7 +75,7 @@ bool watchReplayStep()
             SetFrameRateCap(playingFrameRate);
         }
     }
-    if (KeyHit('M') != 0) SetSoundMuted(!SoundMuted());
+    if (KeyHit('M') != 0) setSoundMuted(!soundMuted());
     if (viewerPaused) {
         Flip(1);
         return true;
@@ -102,7 +103,7 @@ int watchReplay(const std::string& path)
     // As the player likes to see and hear the game; nothing is written back.
     Settings settings;
     loadSettings(settings, DamageNote::SaidNow);
-    SetSoundMuted(settings.muted);
+    setSoundMuted(settings.muted);
     LeavePointerToPlayer(true);
     startTapePlayback(replay);
     if (!startGame()) {

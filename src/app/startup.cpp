@@ -1,18 +1,21 @@
 #include "app/startup.h"
 
-#include "app/game_state.h"
-#include "app/replay_tape.h"
 #include "assets/glass_sprites.h"
 #include "assets/height_map.h"
+#include "assets/noise.h"
 #include "assets/normal_map.h"
-#include "assets/sound_effects.h"
+#include "audio/sound_effects.h"
+#include "audio/sound_output.h"
+#include "core/random.h"
+#include "game/game_state.h"
+#include "game/replay_tape.h"
 #include "platform/gl.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
-#include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "render/glass_shader.h"
+#include "render/progress.h"
 #include "render/scene_target.h"
 
 void applyFixedGLState()
@@ -59,6 +62,31 @@ void startGameUnseen()
     computeGameFromSeed(tapedSeed());
 }
 
+bool generateHeightMap()
+{
+    drawNoiseParameters();
+    createHeightMap();
+    const float width = static_cast<float>(game.screenWidth);
+    for (float px = 0.0f; px < width; px += 1.0f) {
+        fillHeightMapColumn(px);
+        showProgress("rendering background heightmap", px);
+        if (QuitRequestPending()) return false;
+    }
+    return true;
+}
+
+bool generateNormalMap(const std::vector<float>& heights)
+{
+    createNormalMap();
+    const float width = static_cast<float>(game.screenWidth);
+    for (float px = 1.0f; px < width; px += 1.0f) {
+        fillNormalMapColumn(heights, px);
+        showProgress("rendering background normals", px);
+        if (QuitRequestPending()) return false;
+    }
+    return true;
+}
+
 bool startGame()
 {
     SetAppTitle("Varnocle");
@@ -82,7 +110,7 @@ bool startGame()
     // device is opened only now and on its own, so a sound problem can never
     // stand in the window's way.
     generateSoundEffects();
-    OpenSound();
+    startSound();
 
     setStartingState();
     SetMouseVisible(false);

@@ -2,12 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Opens the window, computes the textures behind the progress display, builds the
 // GL objects and gives the game state its starting values. False when a close
 // request or a quit signal came while the textures were computed: start-up
 // stopped there, and the game is to end (shutdownGame) without a frame.
 bool startGame();
+
+// The height map: the random draws, then every column with a progress frame
+// after each. Stops between columns when the game is asked to end
+// (platform/input.h, QuitRequestPending), and then says false.
+bool generateHeightMap();
+
+// The normal map from the heights, with a progress frame after each column.
+// Stops between columns when the game is asked to end, and then says false.
+bool generateNormalMap(const std::vector<float>& heights);
 
 // Start-up's work from the seed on, without progress frames (the same random
 // draws): the textures, the GL objects and the starting state. The context is

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/portable_math.h"
+#include "core/portable_math.h"
 
 ImageBuffer spriteImageA;
 ImageBuffer spriteImageB;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/image_buffer.h"
+#include "core/image_buffer.h"
 
 extern ImageBuffer spriteImageA;
 extern ImageBuffer spriteImageB;

@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "app/game_state.h"
 #include "assets/noise.h"
 #include "assets/noise_octaves.h"
-#include "assets/progress.h"
-#include "platform/input.h"
+#include "game/game_state.h"
 
 std::vector<float> heightMap;
 
@@ -181,17 +179,4 @@ void computeHeightMap()
     createHeightMap();
     const float width = static_cast<float>(game.screenWidth);
     for (float px = 0.0f; px < width; px += 1.0f) fillHeightMapColumn(px);
-}
-
-bool generateHeightMap()
-{
-    drawNoiseParameters();
-    createHeightMap();
-    const float width = static_cast<float>(game.screenWidth);
-    for (float px = 0.0f; px < width; px += 1.0f) {
-        fillHeightMapColumn(px);
-        showProgress("rendering background heightmap", px);
-        if (QuitRequestPending()) return false;
-    }
-    return true;
 }

@@ -12,10 +12,5 @@ void createHeightMap();
 // Fills the column at px (0 .. screenWidth - 1). Pure: draws nothing.
 void fillHeightMapColumn(float px);
 
-// The random draws, then every column with a progress frame after each. Stops
-// between columns when the game is asked to end (platform/input.h,
-// QuitRequestPending), and then says false.
-bool generateHeightMap();
-
-// The same without a window: the random draws, then every column.
+// The random draws (assets/noise.h), then every column.
 void computeHeightMap();

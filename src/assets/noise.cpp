@@ -1,7 +1,7 @@
 #include "assets/noise.h"
 
 #include "assets/noise_octaves.h"
-#include "platform/random.h"
+#include "core/random.h"
 
 float noiseLattice[NOISE_LATTICE_WIDTH * NOISE_LATTICE_HEIGHT];
 float noiseWarp;

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#include "app/game_state.h"
-#include "assets/progress.h"
-#include "platform/input.h"
+#include "game/game_state.h"
 
 ImageBuffer backgroundNormalImage;
 
@@ -52,16 +50,4 @@ void computeNormalMap(const std::vector<float>& heights)
     createNormalMap();
     const float width = static_cast<float>(game.screenWidth);
     for (float px = 1.0f; px < width; px += 1.0f) fillNormalMapColumn(heights, px);
-}
-
-bool generateNormalMap(const std::vector<float>& heights)
-{
-    createNormalMap();
-    const float width = static_cast<float>(game.screenWidth);
-    for (float px = 1.0f; px < width; px += 1.0f) {
-        fillNormalMapColumn(heights, px);
-        showProgress("rendering background normals", px);
-        if (QuitRequestPending()) return false;
-    }
-    return true;
 }

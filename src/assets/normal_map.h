@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/image_buffer.h"
+#include "core/image_buffer.h"
 
 extern ImageBuffer backgroundNormalImage;
 
@@ -18,9 +18,5 @@ void createNormalMap();
 // Fills the column at px (1 .. screenWidth - 1) from the heights. Pure: draws nothing.
 void fillNormalMapColumn(const std::vector<float>& heights, float px);
 
-// Creates and fills the whole map with a progress frame after each column.
-// Stops between columns when the game is asked to end, and then says false.
-bool generateNormalMap(const std::vector<float>& heights);
-
-// The same without a window.
+// Creates and fills the whole map.
 void computeNormalMap(const std::vector<float>& heights);

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "platform/sdl_controllers.h"
+#include "core/first_line.h"
 #include "platform/stderr_capture.h"
-#include "platform/steering.h"
+#include "core/steering.h"
 
 namespace {
 

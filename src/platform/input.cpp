@@ -12,7 +12,7 @@
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
-#include "platform/steering.h"
+#include "core/steering.h"
 #include "platform/system.h"
 #include "platform/window_placement.h"
 

@@ -8,9 +8,6 @@ struct SDL_Window;
 // The open game window, or null before OpenGraphics.
 SDL_Window* platformWindow();
 
-// Adds " (muted)" to the window's title, now and for a window opened later.
-void showMutedInTitle(bool muted);
-
 // Said after every line of a failure until the OpenGL context proves usable
 // (the display's start sets it): how the game came to the display it failed on.
 void setFailureNote(const std::string& note);

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/quoted.h"
+#include "core/first_line.h"
+#include "core/quoted.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
-#include "platform/sound_mixer.h"
 #include "platform/stderr_capture.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 constexpr int RATE = 48000;
 constexpr int BUFFER_FRAMES = 512;
 
-bool muted = false;
+SoundFill fill = nullptr;
 SDL_AudioDeviceID device = 0;
 // Set by the frame loop when the device is gone; the callback then stops mixing
 // for output that nobody hears.
@@ -37,7 +37,7 @@ void SDLCALL fillSoundBuffer(void*, Uint8* stream, int bytes)
         std::memset(stream, 0, static_cast<std::size_t>(bytes));
         return;
     }
-    mixSound(reinterpret_cast<std::int16_t*>(stream), frames);
+    fill(reinterpret_cast<std::int16_t*>(stream), frames);
 }
 
 void playWithoutSound(const std::string& cause)
@@ -62,26 +62,15 @@ void closeSoundAtExit()
 
 }  // namespace
 
-void SetSoundMuted(bool on)
-{
-    muted = on;
-    setMixerMuted(on);
-    showMutedInTitle(on);
-}
-
-bool SoundMuted()
-{
-    return muted;
-}
-
 bool SoundPlaying()
 {
     return device != 0 && !deviceLost.load(std::memory_order_relaxed);
 }
 
-void OpenSound()
+void OpenSound(SoundFill filler)
 {
     if (device != 0) return;
+    fill = filler;
     // How the desktop's sound settings name and file the game's stream.
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Varnocle");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game sound");
@@ -121,7 +110,6 @@ void OpenSound()
         return;
     }
     deviceLost.store(false, std::memory_order_relaxed);
-    resetMixer();
     if (!exitHookSet) {
         // Also when the game ends through FatalError's exit: the device's
         // thread must stop before the sound bank is freed.

@@ -12,6 +12,3 @@ void BeginStderrCapture();
 // Puts stderr back and returns what was written meanwhile; "" when no capture
 // is running.
 std::string EndStderrCapture();
-
-// The first line of text that is not blank, without the blanks around it.
-std::string FirstLine(const std::string& text);

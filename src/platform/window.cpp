@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/quoted.h"
 #include "platform/frame_limiter.h"
 #include "platform/gl.h"
 #include "platform/input.h"
-#include "platform/quoted.h"
 #include "platform/sdl_controllers.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
@@ -84,7 +84,7 @@ void SetAppTitle(const char* title)
     if (window != nullptr) SDL_SetWindowTitle(window, windowTitle().c_str());
 }
 
-void showMutedInTitle(bool muted)
+void ShowMutedInTitle(bool muted)
 {
     titleSaysMuted = muted;
     if (window != nullptr) SDL_SetWindowTitle(window, windowTitle().c_str());

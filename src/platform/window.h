@@ -15,6 +15,9 @@ enum : int {
 // Title shown by the window that OpenGraphics opens.
 void SetAppTitle(const char* title);
 
+// Adds " (muted)" to the window's title, now and for a window opened later.
+void ShowMutedInTitle(bool muted);
+
 // Opens a centred, fixed-size desktop window with a current OpenGL context and
 // starts input tracking. depth 0 means a desktop window; hertz is only a hint.
 // The game's frame is always width x height; where the screen's usable area

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/game_state.h"
-#include "app/replay_tape.h"
+#include "game/game_state.h"
+#include "game/replay_tape.h"
 #include "platform/gl.h"
 #include "platform/presentation.h"
 #include "render/glass_shader.h"
@@ -217,7 +217,6 @@ void beginScenePass()
     // The clear colour is never set: both clears give transparent black. The
     // window's depth holds where the lenses hide the glass pass.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    forgetLevelTargetPlacement();
 
     // Each fragment becomes source * (source + destination): the gradient over
     // black ends up squared, and a bar b over a gradient value g gives b * (b + g).
@@ -269,7 +268,7 @@ void finishScenePass()
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
 }
 
-void drawGlassPasses()
+void drawGlassPasses(const LensPlacement& lenses)
 {
     const float width = static_cast<float>(game.screenWidth);
     const float height = static_cast<float>(game.screenHeight);
@@ -290,7 +289,7 @@ void drawGlassPasses()
 
     // The glass pass over it. Where the normal map's alpha is 0 the alpha test
     // drops the fragment and the plain copy shows through.
-    const bool masked = maskUnderOpaqueLenses(placeLevelTarget());
+    const bool masked = maskUnderOpaqueLenses(lenses);
     // The mask's depth stays as it is for the glass pass, which draws only
     // where there is none.
     if (masked) glDepthMask(GL_FALSE);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "platform/gl.h"
 #include "render/glass_shader.h"
 #include "render/scene_target.h"

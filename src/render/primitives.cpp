@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/gl.h"
-#include "platform/random.h"
+#include "core/random.h"
 
 void drawPaddleQuad(float centreX, float centreY, float halfHeight, int halfWidth)
 {

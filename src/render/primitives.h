@@ -3,7 +3,7 @@
 // coordinate: the caller sets texturing, program, target and blending.
 #pragma once
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 
 // A quad fading from transparent light blue at centreX - halfWidth to opaque
 // white at centreX + halfWidth; a negative halfWidth turns it round.

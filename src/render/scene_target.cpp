@@ -1,6 +1,6 @@
 #include "render/scene_target.h"
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "platform/presentation.h"
 #include "platform/window.h"
 #include "render/texture_coverage.h"

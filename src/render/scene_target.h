@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/gl.h"
-#include "platform/image_buffer.h"
+#include "core/image_buffer.h"
 
 struct SceneTarget {
     GLuint sceneFramebuffer = 0;

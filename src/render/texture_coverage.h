@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gl.h"
-#include "platform/image_buffer.h"
+#include "core/image_buffer.h"
 
 struct AlphaCoverage {
     int width = 0;

@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "app/main_loop.h"
 #include "platform/clock.h"
 #include "platform/gl.h"

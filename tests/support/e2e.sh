@@ -5,7 +5,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # What these tests check on stderr is the game's own word on the display; on a
 # machine without a sound device every run would add "playing without sound"
-# to it. SDL's silent driver stands in, and e2e_sound.sh names its own per run.
+# to it. SDL's silent driver stands in, and sound.sh names its own per run.
 export SDL_AUDIODRIVER=dummy
 
 # llvmpipe draws on the game's own thread. The tests share the machine's cores

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 
 // Serve countdown, speed limit, scores, computer paddle, target size, bonus state
 // within their ranges and every float finite. The failure lists each breach.

@@ -1,6 +1,6 @@
 #include "support/game_setup.h"
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "app/startup.h"
 #include "platform/gl.h"
 #include "platform/input.h"

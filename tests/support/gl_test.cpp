@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/input.h"

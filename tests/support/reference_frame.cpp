@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "app/game_state.h"
+#include "app/main_loop.h"
+#include "core/portable_math.h"
+#include "core/random.h"
+#include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/input.h"
-#include "platform/portable_math.h"
-#include "platform/random.h"
 #include "render/composition.h"
 #include "render/glass_shader.h"
 #include "render/primitives.h"
@@ -317,8 +318,7 @@ void drawGameFrame()
 {
     beginScenePass();
     finishScenePass();
-    drawGlassPasses();
-    const TargetPosition target = drawLevelTarget();
+    const TargetPosition target = drawGlassAndLenses();
     updateBonusEffect(target.x, target.y);
     endGlassComposition();
 }

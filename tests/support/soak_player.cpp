@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/game_state.h"
+#include "game/game_state.h"
 #include "support/input_events.h"
 
 Mood moodAt(int frame)

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/quoted.h"
+#include "core/quoted.h"
 #include "png_file.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/quoted.h"
+#include "core/quoted.h"
 
 bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size)
 {

@@ -2,12 +2,11 @@
 # and zlib as tools/web/build_deps.sh built them (SDL's package file comes with
 # them), GL from Emscripten, and the web room of the platform.
 set(SYSTEM_LIBRARIES "")
-# The posix room serves the browser too (Emscripten's C library is POSIX's,
-# its files live in the page's file system); the web room replaces what
-# depends on a desktop or on threads.
-set(WEB_PLATFORM_ROOMS posix web)
+# The rooms are posix/ and web/ (cmake/rooms.cmake); web/ replaces the
+# desktop's frame pacing (a sleep, which in the browser is a spin) and posix/'s
+# capture of standard error (a pipe, which the browser has no use for).
 set(WEB_REPLACED_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/frame_limiter.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/posix/stderr_capture.cpp ${CMAKE_SOURCE_DIR}/src/platform/posix/video_start.cpp)
+    ${CMAKE_SOURCE_DIR}/src/platform/posix/stderr_capture.cpp)
 # libepoxy's header, for the drawing, is the web room's stand-in.
 include_directories(BEFORE ${CMAKE_SOURCE_DIR}/src/platform/web/include)
 # std::bit_cast, which Emscripten 3.1.6's library lacks; the game's maths

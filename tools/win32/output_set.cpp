@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "output_set.h"
-#include "platform/quoted.h"
+#include "core/quoted.h"
 #include "platform/win32/wide_text.h"
 
 namespace {

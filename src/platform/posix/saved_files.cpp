@@ -15,7 +15,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/quoted.h"
+#include "core/quoted.h"
 
 namespace {
 
@@ -195,8 +195,11 @@ bool writeAll(int fd, const std::string& text)
 // look first is as good under the lock.
 bool renameNoReplace(int folder, const char* from, const char* to)
 {
+#ifdef RENAME_NOREPLACE
+    // Linux's own call; a C library without it (the browser's) takes the look.
     if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     struct stat status;
     if (fstatat(folder, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;

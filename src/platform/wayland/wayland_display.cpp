@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "platform/quoted.h"
+#include "core/quoted.h"
 #include "platform/stderr_capture.h"
 #include "platform/window.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/quoted.h"
+#include "core/quoted.h"
 #include "platform/win32/wide_text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the game and has no console.
 #include <SDL.h>
 
-#include "platform/quoted.h"
+#include "core/quoted.h"
 #include "platform/system.h"
 #include "platform/window.h"
 

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/quoted.h"
+#include "core/quoted.h"
+#include "core/first_line.h"
 #include "platform/stderr_capture.h"
 #include "platform/window.h"
 

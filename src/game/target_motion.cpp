@@ -1,0 +1,82 @@
+#include "game/target_motion.h"
+
+#include "core/portable_math.h"
+#include "game/game_state.h"
+#include "game/replay_tape.h"
+
+namespace {
+
+constexpr int PATTERN_COUNT = 7;
+constexpr float PATTERN_SIX_MAX_SIZE = 512.0f;
+
+// The clock is read afresh for every term, so the motion follows real time
+// whatever the frame rate. The counter is signed and wraps; sinDegrees reduces
+// the angle to one turn first, which keeps the sine accurate for any counter
+// value.
+double clockDegrees(double degreesPerMillisecond)
+{
+    return degreesPerMillisecond * static_cast<double>(tapedMilliseconds());
+}
+
+// centre + amplitude * sin(rate * t), worked out in double and kept as a float.
+float swingSin(int centre, double amplitude, double rate)
+{
+    return static_cast<float>(static_cast<double>(centre) + amplitude * sinDegrees(clockDegrees(rate)));
+}
+
+float swingCos(int centre, double amplitude, double rate)
+{
+    return static_cast<float>(static_cast<double>(centre) + amplitude * cosDegrees(clockDegrees(rate)));
+}
+
+}  // namespace
+
+LensPlacement placeLevelTarget()
+{
+    const float centreX = static_cast<float>(game.centerX);
+    const float centreY = static_cast<float>(game.centerY);
+    TargetPosition target{centreX, centreY};
+    TargetPosition extra{};
+    bool hasExtra = false;
+    switch (game.level % PATTERN_COUNT) {
+    case 0:
+        break;
+    case 1:
+        target.y = swingSin(game.centerY, 300.0, 0.1);
+        break;
+    case 2:
+        target.x = swingSin(game.centerX, 400.0, 0.1);
+        break;
+    case 3:
+        target.x = swingSin(game.centerX, 400.0, 0.1);
+        target.y = swingSin(game.centerY, 200.0, 0.15);
+        break;
+    case 4:
+        // One lens on the face of each paddle.
+        target = {static_cast<float>(game.screenWidth - 124), game.cpuPaddleY};
+        extra = {124.0f, game.playerPaddleY};
+        hasExtra = true;
+        break;
+    case 5:
+        target = {game.ballX, game.ballY};
+        break;
+    default:
+        // Two large lenses sweeping the screen would cover all of it.
+        if (game.targetSize > PATTERN_SIX_MAX_SIZE) game.targetSize = PATTERN_SIX_MAX_SIZE;
+        target.x = swingCos(game.centerX, 400.0, 0.15);
+        target.y = swingSin(game.centerY, 200.0, 0.1);
+        extra = {swingSin(game.centerX, 200.0, 0.1), swingSin(game.centerY, 200.0, 0.15)};
+        hasExtra = true;
+        break;
+    }
+    LensPlacement placement;
+    if (hasExtra) placement.centres[placement.count++] = extra;
+    placement.centres[placement.count++] = target;
+    placement.halfSize = game.targetSize;
+    return placement;
+}
+
+TargetPosition targetOf(const LensPlacement& placement)
+{
+    return placement.centres[placement.count - 1];
+}
