@@ -4,9 +4,10 @@
 set(SYSTEM_LIBRARIES "")
 # The rooms are posix/ and web/ (cmake/rooms.cmake); web/ replaces the
 # desktop's frame pacing (a sleep, which in the browser is a spin) and posix/'s
-# capture of standard error (a pipe, which the browser has no use for).
+# capture of standard error (a pipe, which the browser has no use for) and
+# its process (one that may start threads).
 set(WEB_REPLACED_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/frame_limiter.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/posix/stderr_capture.cpp)
+    ${CMAKE_SOURCE_DIR}/src/platform/posix/stderr_capture.cpp ${CMAKE_SOURCE_DIR}/src/platform/posix/process.cpp)
 # libepoxy's header, for the drawing, is the web room's stand-in.
 include_directories(BEFORE ${CMAKE_SOURCE_DIR}/src/platform/web/include)
 # std::bit_cast, which Emscripten 3.1.6's library lacks; the game's maths

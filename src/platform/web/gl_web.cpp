@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,11 @@
 #undef glTexImage2D
 #undef glShaderSource
 #undef glGetString
+#undef glBegin
+#undef glEnd
+#undef glColor4f
+#undef glTexCoord2f
+#undef glVertex3f
 #undef glPushAttrib
 #undef glPopAttrib
 
@@ -34,9 +40,45 @@ struct Tracked {
 
 Tracked tracked;
 
+// GL's current colour and texture coordinates, and whether a glBegin is open.
+struct Immediate {
+    GLfloat color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    GLfloat texCoord[2] = {0.0f, 0.0f};
+    bool open = false;
+};
+
+Immediate immediate;
+
+// The emulation keeps a vertex's colour in bytes, truncating: a component
+// handed to it as the middle of its byte's step comes out rounded to the
+// nearest byte, as the desktop drivers round.
+GLfloat byteCentre(GLfloat component)
+{
+    const float clamped = component < 0.0f ? 0.0f : (component > 1.0f ? 1.0f : component);
+    return (std::round(clamped * 255.0f) + 0.5f) / 255.0f;
+}
+
 struct Pushed {
     GLbitfield mask = 0;
     Tracked tracked;
+
+// GL's current colour and texture coordinates, and whether a glBegin is open.
+struct Immediate {
+    GLfloat color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    GLfloat texCoord[2] = {0.0f, 0.0f};
+    bool open = false;
+};
+
+Immediate immediate;
+
+// The emulation keeps a vertex's colour in bytes, truncating: a component
+// handed to it as the middle of its byte's step comes out rounded to the
+// nearest byte, as the desktop drivers round.
+GLfloat byteCentre(GLfloat component)
+{
+    const float clamped = component < 0.0f ? 0.0f : (component > 1.0f ? 1.0f : component);
+    return (std::round(clamped * 255.0f) + 0.5f) / 255.0f;
+}
     GLboolean blend = 0, alphaTest = 0, depthTest = 0, cullFace = 0, scissorTest = 0;
     GLint viewport[4] = {};
     GLint scissor[4] = {};
@@ -114,6 +156,43 @@ bool epoxy_has_gl_extension(const char* extension)
     // Framebuffer objects are core in WebGL 2; copying between images is not
     // there at all.
     return std::strcmp(extension, "GL_EXT_framebuffer_object") == 0;
+}
+
+void webBegin(GLenum mode)
+{
+    immediate.open = true;
+    glBegin(mode);
+}
+
+void webEnd()
+{
+    immediate.open = false;
+    glEnd();
+}
+
+void webColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    immediate.color[0] = red;
+    immediate.color[1] = green;
+    immediate.color[2] = blue;
+    immediate.color[3] = alpha;
+    if (!immediate.open) glColor4f(red, green, blue, alpha);
+}
+
+void webTexCoord2f(GLfloat s, GLfloat t)
+{
+    immediate.texCoord[0] = s;
+    immediate.texCoord[1] = t;
+}
+
+void webVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    // Every vertex with the same attributes in the same order, as the
+    // emulation packs them.
+    glColor4f(byteCentre(immediate.color[0]), byteCentre(immediate.color[1]), byteCentre(immediate.color[2]),
+              byteCentre(immediate.color[3]));
+    glTexCoord2f(immediate.texCoord[0], immediate.texCoord[1]);
+    glVertex3f(x, y, z);
 }
 
 const GLubyte* webGetString(GLenum name)

@@ -11,6 +11,9 @@
 // - the state those two restore and WebGL cannot be asked for (the texture
 //   switch per unit, the texture environment), kept as it is set;
 // - texture and depth buffer formats WebGL names only by size;
+// - drawing between glBegin and glEnd: the emulation takes every vertex's
+//   colour and texture coordinates from calls made for that vertex, where GL
+//   takes the current ones, so each vertex is handed on with them;
 // - the shading language's version, which WebGL gives in a form of its own;
 // - the shader texts, which are desktop GLSL 1.20: the version line goes and
 //   integer constants become float constants, as GLSL ES wants them;
@@ -29,6 +32,19 @@
 int epoxy_gl_version();
 bool epoxy_has_gl_extension(const char* extension);
 
+void webBegin(GLenum mode);
+void webEnd();
+void webColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+void webTexCoord2f(GLfloat s, GLfloat t);
+void webVertex3f(GLfloat x, GLfloat y, GLfloat z);
+inline void webVertex2f(GLfloat x, GLfloat y)
+{
+    webVertex3f(x, y, 0.0f);
+}
+inline void webVertex3i(GLint x, GLint y, GLint z)
+{
+    webVertex3f(static_cast<GLfloat>(x), static_cast<GLfloat>(y), static_cast<GLfloat>(z));
+}
 const GLubyte* webGetString(GLenum name);
 void webPushAttrib(GLbitfield mask);
 void webPopAttrib();
@@ -65,6 +81,13 @@ inline PFNGLFRAMEBUFFERRENDERBUFFERPROC const webFramebufferRenderbuffer = glFra
 #define glDeleteRenderbuffersEXT webDeleteRenderbuffers
 #define glFramebufferRenderbufferEXT webFramebufferRenderbuffer
 #define glRenderbufferStorageEXT webRenderbufferStorage
+#define glBegin webBegin
+#define glEnd webEnd
+#define glColor4f webColor4f
+#define glTexCoord2f webTexCoord2f
+#define glVertex2f webVertex2f
+#define glVertex3f webVertex3f
+#define glVertex3i webVertex3i
 #define glGetString webGetString
 #define glPushAttrib webPushAttrib
 #define glPopAttrib webPopAttrib
