@@ -104,10 +104,7 @@ windows() {
 # The page in build-web/: the libraries built once for the browser (kept in
 # build-web/deps), the font table's generator built natively in
 # build-web/host, then the game for the browser with its page and zip.
-# Debian's Emscripten runs its optimiser on Debian's node modules, which only
-# Debian's own node finds by itself.
 web_build() {
-    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     "$@" tools/web/build_deps.sh build-web/deps
     configure build-web/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
     "$@" cmake --build build-web/host -j "$(nproc)" --target varnocle-fontgen

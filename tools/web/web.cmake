@@ -14,3 +14,6 @@ include_directories(BEFORE ${CMAKE_SOURCE_DIR}/src/platform/web/include)
 # tables are computed at compile time in more steps than clang allows by
 # default.
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/tools/web/bit_cast.h -fconstexpr-steps=100000000)
+# Debian's Emscripten runs its optimiser on Debian's node modules, which only
+# Debian's own node finds by itself: every link is told where they are.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")

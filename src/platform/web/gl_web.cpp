@@ -15,6 +15,7 @@
 #undef glEnable
 #undef glDisable
 #undef glActiveTexture
+#undef glBindTexture
 #undef glTexEnvi
 #undef glTexImage2D
 #undef glShaderSource
@@ -35,10 +36,26 @@ constexpr int UNITS = 2;
 struct Tracked {
     int activeUnit = 0;
     bool texture2D[UNITS] = {};
+    GLuint bound[UNITS] = {};
     GLint envMode[UNITS] = {GL_MODULATE, GL_MODULATE};
 };
 
 Tracked tracked;
+// Texturing as handed to the emulation on each unit: on where the game has it
+// on and a texture is bound.
+bool texturing[UNITS] = {};
+
+void handTexturingOn()
+{
+    const int unit = tracked.activeUnit;
+    const bool wanted = tracked.texture2D[unit] && tracked.bound[unit] != 0;
+    if (wanted == texturing[unit]) return;
+    texturing[unit] = wanted;
+    if (wanted)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+}
 
 // GL's current colour and texture coordinates, and whether a glBegin is open.
 struct Immediate {
@@ -82,7 +99,6 @@ GLfloat byteCentre(GLfloat component)
     GLboolean blend = 0, alphaTest = 0, depthTest = 0, cullFace = 0, scissorTest = 0;
     GLint viewport[4] = {};
     GLint scissor[4] = {};
-    GLint bound[UNITS] = {};
     GLint matrixMode = GL_MODELVIEW;
     GLint blendSource = GL_ONE, blendDestination = GL_ZERO;
     GLint alphaFunction = GL_ALWAYS;
@@ -206,14 +222,24 @@ const GLubyte* webGetString(GLenum name)
 
 void webEnable(GLenum cap)
 {
-    if (cap == GL_TEXTURE_2D) tracked.texture2D[tracked.activeUnit] = true;
-    glEnable(cap);
+    if (cap != GL_TEXTURE_2D) return glEnable(cap);
+    tracked.texture2D[tracked.activeUnit] = true;
+    handTexturingOn();
 }
 
 void webDisable(GLenum cap)
 {
-    if (cap == GL_TEXTURE_2D) tracked.texture2D[tracked.activeUnit] = false;
-    glDisable(cap);
+    if (cap != GL_TEXTURE_2D) return glDisable(cap);
+    tracked.texture2D[tracked.activeUnit] = false;
+    handTexturingOn();
+}
+
+void webBindTexture(GLenum target, GLuint texture)
+{
+    glBindTexture(target, texture);
+    if (target != GL_TEXTURE_2D) return;
+    tracked.bound[tracked.activeUnit] = texture;
+    handTexturingOn();
 }
 
 void webActiveTexture(GLenum unit)
@@ -283,11 +309,6 @@ void webPushAttrib(GLbitfield mask)
     saved.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
     glGetIntegerv(GL_VIEWPORT, saved.viewport);
     glGetIntegerv(GL_SCISSOR_BOX, saved.scissor);
-    for (int unit = 0; unit < UNITS; ++unit) {
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved.bound[unit]);
-    }
-    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + tracked.activeUnit));
     glGetIntegerv(GL_MATRIX_MODE, &saved.matrixMode);
     glGetIntegerv(GL_BLEND_SRC_RGB, &saved.blendSource);
     glGetIntegerv(GL_BLEND_DST_RGB, &saved.blendDestination);
@@ -317,7 +338,7 @@ void webPopAttrib()
         for (int unit = 0; unit < UNITS; ++unit) {
             webActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
             if (mask & GL_TEXTURE_BIT) {
-                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved.bound[unit]));
+                webBindTexture(GL_TEXTURE_2D, saved.tracked.bound[unit]);
                 webTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, saved.tracked.envMode[unit]);
             }
             setEnabled(GL_TEXTURE_2D, saved.tracked.texture2D[unit]);

@@ -10,6 +10,9 @@
 //   of state the game pushes;
 // - the state those two restore and WebGL cannot be asked for (the texture
 //   switch per unit, the texture environment), kept as it is set;
+// - texturing on a unit with no texture bound, which GL leaves out and the
+//   emulation samples as black: the unit's texturing is handed on switched
+//   off while nothing is bound to it;
 // - texture and depth buffer formats WebGL names only by size;
 // - drawing between glBegin and glEnd: the emulation takes every vertex's
 //   colour and texture coordinates from calls made for that vertex, where GL
@@ -51,6 +54,7 @@ void webPopAttrib();
 void webEnable(GLenum cap);
 void webDisable(GLenum cap);
 void webActiveTexture(GLenum unit);
+void webBindTexture(GLenum target, GLuint texture);
 void webTexEnvi(GLenum target, GLenum name, GLint value);
 void webTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                    GLenum format, GLenum type, const void* pixels);
@@ -94,6 +98,7 @@ inline PFNGLFRAMEBUFFERRENDERBUFFERPROC const webFramebufferRenderbuffer = glFra
 #define glEnable webEnable
 #define glDisable webDisable
 #define glActiveTexture webActiveTexture
+#define glBindTexture webBindTexture
 #define glTexEnvi webTexEnvi
 #define glTexImage2D webTexImage2D
 #define glShaderSource webShaderSource
