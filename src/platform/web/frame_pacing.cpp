@@ -25,7 +25,9 @@ constexpr double EARLY_MARGIN_MS = 2.0;
 
 void paceFrame(int framesPerSecond)
 {
-    const double period = framesPerSecond > 0 ? 1000.0 / framesPerSecond : 0.0;
+    // Unpaced (the tests): SDL's swap has given the browser its turn.
+    if (framesPerSecond <= 0) return;
+    const double period = 1000.0 / framesPerSecond;
     double now = nextAnimationFrame();
     if (!scheduled || now > deadline + period) {
         // First frame, or more than a whole frame late (a hidden tab, a stall):

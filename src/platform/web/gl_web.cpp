@@ -20,6 +20,10 @@
 #undef glTexImage2D
 #undef glShaderSource
 #undef glGetString
+#undef glGetIntegerv
+#undef glGetFloatv
+#undef glPixelStorei
+#undef glReadPixels
 #undef glBegin
 #undef glEnd
 #undef glColor4f
@@ -41,6 +45,7 @@ struct Tracked {
 };
 
 Tracked tracked;
+GLint packAlignment = 4;
 // Texturing as handed to the emulation on each unit: on where the game has it
 // on and a texture is bound.
 bool texturing[UNITS] = {};
@@ -218,6 +223,46 @@ const GLubyte* webGetString(GLenum name)
     static const char shading[] = "1.20 (GLSL ES through WebGL 2)";
     if (name == GL_SHADING_LANGUAGE_VERSION) return reinterpret_cast<const GLubyte*>(shading);
     return glGetString(name);
+}
+
+void webGetIntegerv(GLenum name, GLint* values)
+{
+    // GL 1.1's names of the blending factors, which are the colour's.
+    if (name == GL_BLEND_SRC) name = GL_BLEND_SRC_RGB;
+    if (name == GL_BLEND_DST) name = GL_BLEND_DST_RGB;
+    glGetIntegerv(name, values);
+}
+
+void webPixelStorei(GLenum name, GLint value)
+{
+    if (name == GL_PACK_ALIGNMENT) packAlignment = value;
+    glPixelStorei(name, value);
+}
+
+void webReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
+{
+    if (format != GL_RGB || type != GL_UNSIGNED_BYTE || width <= 0 || height <= 0)
+        return glReadPixels(x, y, width, height, format, type, pixels);
+    // Read as RGBA, tightly packed, then laid out as GL packs RGB rows.
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const std::size_t align = static_cast<std::size_t>(packAlignment > 0 ? packAlignment : 1);
+    const std::size_t stride = (rowBytes + align - 1) / align * align;
+    auto* out = static_cast<unsigned char*>(pixels);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row)
+        for (std::size_t column = 0; column < static_cast<std::size_t>(width); ++column)
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                out[row * stride + column * 3 + channel] =
+                    rgba[(row * static_cast<std::size_t>(width) + column) * 4 + channel];
+}
+
+void webGetFloatv(GLenum name, GLfloat* values)
+{
+    if (name != GL_CURRENT_COLOR) return glGetFloatv(name, values);
+    for (int i = 0; i < 4; ++i) values[i] = immediate.color[i];
 }
 
 void webEnable(GLenum cap)

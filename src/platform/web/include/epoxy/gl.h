@@ -17,7 +17,10 @@
 // - drawing between glBegin and glEnd: the emulation takes every vertex's
 //   colour and texture coordinates from calls made for that vertex, where GL
 //   takes the current ones, so each vertex is handed on with them;
-// - the shading language's version, which WebGL gives in a form of its own;
+// - the shading language's version, which WebGL gives in a form of its own,
+//   and the state GL can be asked for that WebGL cannot (the blending's
+//   factors under their old names, the current colour), and reading pixels
+//   back as RGB, which WebGL reads only as RGBA;
 // - the shader texts, which are desktop GLSL 1.20: the version line goes and
 //   integer constants become float constants, as GLSL ES wants them;
 // - glCopyImageSubData, which WebGL lacks and the game calls only where
@@ -48,7 +51,21 @@ inline void webVertex3i(GLint x, GLint y, GLint z)
 {
     webVertex3f(static_cast<GLfloat>(x), static_cast<GLfloat>(y), static_cast<GLfloat>(z));
 }
+// glRectf, which the emulation lacks: the polygon GL defines it as.
+inline void webRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2)
+{
+    webBegin(GL_QUADS);
+    webVertex2f(x1, y1);
+    webVertex2f(x2, y1);
+    webVertex2f(x2, y2);
+    webVertex2f(x1, y2);
+    webEnd();
+}
 const GLubyte* webGetString(GLenum name);
+void webGetIntegerv(GLenum name, GLint* values);
+void webPixelStorei(GLenum name, GLint value);
+void webReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
+void webGetFloatv(GLenum name, GLfloat* values);
 void webPushAttrib(GLbitfield mask);
 void webPopAttrib();
 void webEnable(GLenum cap);
@@ -92,7 +109,12 @@ inline PFNGLFRAMEBUFFERRENDERBUFFERPROC const webFramebufferRenderbuffer = glFra
 #define glVertex2f webVertex2f
 #define glVertex3f webVertex3f
 #define glVertex3i webVertex3i
+#define glRectf webRectf
 #define glGetString webGetString
+#define glGetIntegerv webGetIntegerv
+#define glPixelStorei webPixelStorei
+#define glReadPixels webReadPixels
+#define glGetFloatv webGetFloatv
 #define glPushAttrib webPushAttrib
 #define glPopAttrib webPopAttrib
 #define glEnable webEnable

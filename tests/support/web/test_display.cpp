@@ -1,0 +1,7 @@
+// In the browser the tests draw on the test page's canvas: there is no screen
+// of the tests' own to make.
+#include "support/gl_test.h"
+
+void useTestScreen(int, int) {}
+
+void startTestDisplay() {}
