@@ -40,12 +40,14 @@ deps() {
     local wanted=() missing=()
     case "${1:-}" in
         play) wanted=("${PLAY_PACKAGES[@]}") ;;
-        build) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}") ;;
-        run) wanted=("${TEST_RUN_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}") ;;
+        build) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}"
+                       "${WEB_BUILD_PACKAGES[@]}") ;;
+        run) wanted=("${TEST_RUN_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}" "${WEB_RUN_PACKAGES[@]}") ;;
         windows) wanted=("${PLAY_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}") ;;
         web) wanted=("${PLAY_PACKAGES[@]}" "${WEB_BUILD_PACKAGES[@]}") ;;
         *) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${TEST_RUN_PACKAGES[@]}"
-                   "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}") ;;
+                   "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}" "${WEB_BUILD_PACKAGES[@]}"
+                   "${WEB_RUN_PACKAGES[@]}") ;;
     esac
     for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -102,26 +104,29 @@ windows() {
 }
 
 # The page in build-web/: the libraries built once for the browser (kept in
-# build-web/deps), the font table's generator built natively in
-# build-web/host, then the game for the browser with its page and zip.
+# build-web/deps), then the game for the browser with its page and zip, and
+# its test program when asked. The font table's generator comes from the
+# native build named (and, for the tests, the Linux game that checks a replay
+# recorded in the page). A command prefix, e.g. nice, may come last.
 web_build() {
+    local tests=$1 host=$2; shift 2
     "$@" tools/web/build_deps.sh build-web/deps
-    configure build-web/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
-    "$@" cmake --build build-web/host -j "$(nproc)" --target varnocle-fontgen
     cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/web/toolchain.cmake \
-        -DVARNOCLE_WEB_DEPS="$PWD/build-web/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/build-web/host" \
-        -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF >/dev/null
+        -DVARNOCLE_WEB_DEPS="$PWD/build-web/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/$host" \
+        -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null
     "$@" cmake --build build-web -j "$(nproc)"
 }
 
 web() {
-    web_build
+    configure build-web/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
+    cmake --build build-web/host -j "$(nproc)" --target varnocle-fontgen
+    web_build OFF build-web/host
     echo "dev.sh: made $(ls build-web/varnocle-*-web.zip)"
 }
 
 # Serves the page on this machine only, at the first free port from 8000.
 web_serve() {
-    [ -f build-web/index.html ] || web_build
+    [ -f build-web/index.html ] || web
     local port
     for port in $(seq 8000 8099); do
         python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', $port))" 2>/dev/null && break
@@ -167,6 +172,20 @@ run_tests() {
         nice -n 10 ctest --test-dir build-windows --output-on-failure
     ) >"$windows_log" 2>&1 &
     local windows=$!
+    # The browser build beside them too, once the Release build has the host
+    # tools; its tests run in Debian's headless Chromium, which installs with
+    # the other test packages.
+    local web_log=build-web/ctest.log
+    mkdir -p build-web
+    (
+        while [ ! -e "$host_ready" ]; do sleep 1; done
+        web_build ON build nice -n 10 || exit 1
+        if [ -n "${install_done:-}" ]; then
+            while [ ! -e "$install_done" ]; do sleep 1; done
+        fi
+        nice -n 10 ctest --test-dir build-web --output-on-failure
+    ) >"$web_log" 2>&1 &
+    local web=$!
     cmake --build build-sanitize -j "$(nproc)" --target varnocle_soak_test
     # What the tests run (X servers, window managers) has been installing
     # meanwhile; they need it from here on.
@@ -195,6 +214,9 @@ run_tests() {
     wait "$windows" || status=1
     echo "== Windows build (cross-built, tested under Wine)"
     cat "$windows_log"
+    wait "$web" || status=1
+    echo "== Browser build (Emscripten, tested in headless Chromium)"
+    cat "$web_log"
     grep -h '^[0-9]*: soak:\|^soak:' build/Testing/Temporary/LastTest.log "$soak_log" | sed 's/^[0-9]*: //' || true
     return $status
 }

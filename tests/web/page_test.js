@@ -16,9 +16,6 @@ const { launch } = require('./browser.js');
 const build = path.resolve(process.argv[2] || '.');
 const linuxGame = process.argv[3] ? path.resolve(process.argv[3]) : null;
 const data = path.join(__dirname, '..', 'data');
-// Of the drawing tests, those the page cannot pass yet: each reads back what
-// a draw left, and WebGL's reading differs (see the note in docs/web.md).
-const KNOWN_FAILING = process.env.VARNOCLE_WEB_KNOWN_FAILING || '';
 
 // The build's folder, and the tests' data under /data/, on 127.0.0.1 only.
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
@@ -96,12 +93,13 @@ function expect(condition, message) { if (!condition) throw new Error(message); 
 // The page's canvas fills the 1024 x 768 viewport, so screen and game pixels agree.
 async function shot(page) { return decodePng(await page.screenshot()); }
 
-// The paddle's middle: the mean row of the bright pixels in the player's column.
+// The paddle's middle: the mean row of the near-white pixels along its lit
+// edge (the player's paddle spans x = 100 to 145, brightest at its right).
 function paddleRow(picture) {
   let sum = 0, count = 0;
   for (let y = 0; y < picture.height; ++y) {
-    const [r, g, b] = picture.at(120, y);
-    if (r > 150 && g > 150 && b > 150) { sum += y; ++count; }
+    const [r, g, b] = picture.at(140, y);
+    if (r > 200 && g > 200 && b > 200) { sum += y; ++count; }
   }
   return count ? sum / count : -1;
 }
@@ -114,13 +112,17 @@ function samePicture(a, b) {
 
 async function runTestProgram(page, base, filter) {
   await page.open(`${base}/tests.html?gtest_filter=${encodeURIComponent(filter)}`);
-  await page.waitFor('typeof varnocle !== "undefined" && varnocle.exitStatus !== null', 600, 'the test program');
-  const log = await page.evaluate('varnocle.log.join("\\n")');
-  const status = await page.evaluate('varnocle.exitStatus');
-  const summary = log.split('\n').filter(line => /^\[  (PASSED|FAILED) /.test(line)).join('; ');
-  if (status !== 0) console.log(log.split('\n').filter(line => !/^\[ (RUN|      OK) /.test(line)).join('\n'));
-  expect(status === 0, `the test program ended with ${status}`);
-  return summary;
+  // The program's own status is lost where main was suspended (its waits go
+  // through Asyncify): GoogleTest's closing lines say how it went.
+  await page.waitFor('typeof varnocle !== "undefined" && varnocle.log.some(l => / tests? from .* ran\\./.test(l))',
+                     600, 'the test program');
+  await sleep(200);
+  const lines = (await page.evaluate('varnocle.log.join("\\n")')).split('\n');
+  const failed = lines.some(line => /^\[  FAILED  \]/.test(line));
+  const passed = lines.find(line => /^\[  PASSED  \]/.test(line));
+  if (failed || !passed) console.log(lines.filter(line => !/^\[ (RUN|      OK) /.test(line)).join('\n'));
+  expect(passed && !failed, 'tests failed in the page');
+  return [passed].concat(lines.filter(line => /^reference picture:/.test(line))).join('; ');
 }
 
 (async () => {
@@ -134,7 +136,7 @@ async function runTestProgram(page, base, filter) {
     // The generators, the sound, the game's maths, the reference picture and
     // the scripted game, as the Linux tests hold them. The bank's test wants
     // a process in which nothing has computed the sounds yet.
-    await check('the test program in the page', () => runTestProgram(page, base, '-SoundSynthesisTest.*:' + KNOWN_FAILING));
+    await check('the test program in the page', () => runTestProgram(page, base, '-SoundSynthesisTest.*'));
     await check('the sound bank in a page of its own', () => runTestProgram(page, base, 'SoundSynthesisTest.*'));
 
     await check('the stored replay checks as matched in the page', async () => {

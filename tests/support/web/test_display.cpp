@@ -5,3 +5,10 @@
 void useTestScreen(int, int) {}
 
 void startTestDisplay() {}
+
+int referencePictureTolerance()
+{
+    // The browser draws through Emscripten's emulation on WebGL: vertex colours
+    // kept in bytes, and another rasteriser. Measured here: 9 at worst.
+    return 12;
+}
