@@ -143,6 +143,9 @@ play() {
 }
 
 run_tests() {
+    # The rooms' one way down first: it takes a moment, and a wrong include is
+    # better told before the builds than after them.
+    tools/check_includes.sh
     configure build -DVARNOCLE_TESTS=ON -DVARNOCLE_BENCH=ON
     configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOCLE_SANITIZE=ON -DVARNOCLE_TESTS=ON \
         -DVARNOCLE_BENCH=OFF

@@ -6,12 +6,12 @@
 #include "game/game_state.h"
 #include "game/replay_tape.h"
 #include "game/sound_cues.h"
+#include "game/target_motion.h"
 
 namespace {
 
 constexpr int KEY_A = 'A';
 constexpr int POINTS_PER_LEVEL = 3;
-constexpr int PATTERN_COUNT = 7;
 constexpr float TARGET_START_SIZE = 16.0f;
 constexpr float TARGET_MAX_SIZE = 768.0f;
 
@@ -39,7 +39,7 @@ void updateLevelGrowth()
 {
     if (game.targetSize < TARGET_MAX_SIZE) game.targetSize = game.targetSize + 0.1f;
 
-    const int pattern = game.level % PATTERN_COUNT;
+    const int pattern = game.level % LEVEL_PATTERNS;
     const float zoomGoal = static_cast<float>(pattern) * 0.07f;
     game.backgroundZoom = game.backgroundZoom + (zoomGoal - game.backgroundZoom) * 0.025f;
     // The easing alone would never reach a flat glass.

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int PATTERN_COUNT = 7;
 constexpr float PATTERN_SIX_MAX_SIZE = 512.0f;
 
 // The clock is read afresh for every term, so the motion follows real time
@@ -38,7 +37,7 @@ LensPlacement placeLevelTarget()
     TargetPosition target{centreX, centreY};
     TargetPosition extra{};
     bool hasExtra = false;
-    switch (game.level % PATTERN_COUNT) {
+    switch (game.level % LEVEL_PATTERNS) {
     case 0:
         break;
     case 1:

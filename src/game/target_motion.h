@@ -2,6 +2,9 @@
 // pattern's extra lens stand this frame.
 #pragma once
 
+// The patterns the levels take in turn: level % LEVEL_PATTERNS.
+inline constexpr int LEVEL_PATTERNS = 7;
+
 struct TargetPosition {
     float x;
     float y;

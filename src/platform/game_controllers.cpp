@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_controllers.h"
 #include "core/first_line.h"
-#include "platform/stderr_capture.h"
 #include "core/steering.h"
+#include "platform/sdl_controllers.h"
+#include "platform/stderr_capture.h"
 
 namespace {
 

@@ -6,13 +6,14 @@
 #include <array>
 #include <cstring>
 
+#include "core/steering.h"
 #include "platform/desktop.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl_controllers.h"
+#include "platform/sdl_input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
-#include "core/steering.h"
 #include "platform/system.h"
 #include "platform/window_placement.h"
 

@@ -75,11 +75,6 @@ void ResetInputState();
 // Handles all pending window events without waiting.
 void PumpInputEvents();
 
-// Presentation calls this as each frame is shown: whether the window has the
-// focus is asked afresh (an answer serves one frame), and the next MouseY
-// steps the pointer again.
-void inputFrameShown();
-
 // Whether a controller may rumble at all (the settings' rumble = off says no).
 void SetControllerRumble(bool on);
 

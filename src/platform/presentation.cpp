@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "platform/sdl_input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_window.h"
 #include "platform/system.h"

@@ -9,7 +9,8 @@
 // Windows both in %APPDATA%\Varnocle\. None of this is for the frame loop:
 // these calls wait on the disk.
 //
-// What every system's implementation promises:
+// What these calls promise on every system: saved_files.cpp keeps the promises
+// once, over the few system calls each system room gives (system.h).
 // - Reading never waits for a lock and never blocks (a FIFO or a device
 //   planted there is not waited on): files are only ever replaced whole, so a
 //   reader sees the old file or the new one, never half of either.

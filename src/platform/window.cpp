@@ -23,7 +23,7 @@ namespace {
 
 std::string appTitle = "";
 bool titleSaysMuted = false;
-SDL_Window* window = nullptr;
+SDL_Window* gameWindow = nullptr;
 SDL_GLContext context = nullptr;
 int lastSwapInterval = -1;  // -1: not set yet, so the first Flip always sets it
 int copyImage = -1;         // -1: the context has not been asked yet
@@ -39,9 +39,9 @@ std::string fallbackNote;
 
 // Video drivers that open no window anyone can see. A game running there
 // would run invisibly for ever.
-bool showsNoWindow(const char* driver)
+bool showsNoWindow(const char* videoDriver)
 {
-    return driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+    return videoDriver == nullptr || SDL_strcasecmp(videoDriver, "offscreen") == 0 || SDL_strcasecmp(videoDriver, "dummy") == 0;
 }
 
 // The title the window shows: the game's, and whether its sound is muted, the
@@ -81,36 +81,36 @@ void setFailureNote(const std::string& note)
 void SetAppTitle(const char* title)
 {
     appTitle = title ? title : "";
-    if (window != nullptr) SDL_SetWindowTitle(window, windowTitle().c_str());
+    if (gameWindow != nullptr) SDL_SetWindowTitle(gameWindow, windowTitle().c_str());
 }
 
 void ShowMutedInTitle(bool muted)
 {
     titleSaysMuted = muted;
-    if (window != nullptr) SDL_SetWindowTitle(window, windowTitle().c_str());
+    if (gameWindow != nullptr) SDL_SetWindowTitle(gameWindow, windowTitle().c_str());
 }
 
 SDL_Window* platformWindow()
 {
-    return window;
+    return gameWindow;
 }
 
 bool GraphicsOpen()
 {
-    return window != nullptr || offscreen;
+    return gameWindow != nullptr || offscreen;
 }
 
 namespace {
 
 void openWindow(int width, int height, int flags, bool shown)
 {
-    if (window != nullptr || offscreen) FatalError("the game window is already open");
+    if (gameWindow != nullptr || offscreen) FatalError("the game window is already open");
 
     startVideo();
-    if (const char* driver = SDL_GetCurrentVideoDriver(); showsNoWindow(driver)) {
+    if (const char* videoDriver = SDL_GetCurrentVideoDriver(); showsNoWindow(videoDriver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         FatalError("the video driver %s that SDL_VIDEODRIVER asks for shows no window",
-                   printableQuoted(driver ? driver : "?").c_str());
+                   printableQuoted(videoDriver ? videoDriver : "?").c_str());
     }
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -131,24 +131,24 @@ void openWindow(int width, int height, int flags, bool shown)
     BeginStderrCapture();
     // Hidden at first: a window manager can say what frame it will draw
     // before the window is mapped, and the window then appears in its place.
-    window = SDL_CreateWindow(windowTitle().c_str(), placement.x, placement.y, placement.w, placement.h,
+    gameWindow = SDL_CreateWindow(windowTitle().c_str(), placement.x, placement.y, placement.w, placement.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) {
+    if (gameWindow == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         FatalError("cannot open a %dx%d OpenGL window: %s", width, height, reason.c_str());
     }
-    watchDisplay(window);
-    if (shown) showGameWindow(window, width, height);
-    context = SDL_GL_CreateContext(window);
+    watchDisplay(gameWindow);
+    if (shown) showGameWindow(gameWindow, width, height);
+    context = SDL_GL_CreateContext(gameWindow);
     if (context == nullptr) {
         const std::string reason = SDL_GetError();
         CloseGraphics();
         FatalError("cannot create an OpenGL context: %s", reason.c_str());
     }
-    SDL_GL_MakeCurrent(window, context);
+    SDL_GL_MakeCurrent(gameWindow, context);
     contextNoise = EndStderrCapture();
-    startPresentation(window, width, height);
+    startPresentation(gameWindow, width, height);
     lastSwapInterval = -1;
     copyImage = -1;
     resetFramePacing();
@@ -240,14 +240,14 @@ void Flip(int sync)
         FatalError("OpenGL error 0x%04X during the frame", firstError);
     }
 #endif
-    if (!framesShown || offscreen || window == nullptr) return;
+    if (!framesShown || offscreen || gameWindow == nullptr) return;
     const int interval = sync ? 1 : 0;
     if (interval != lastSwapInterval) {
         SDL_GL_SetSwapInterval(interval);
         lastSwapInterval = interval;
     }
     checkDisplayConnection();
-    presentFrame(window, sync != 0);
+    presentFrame(gameWindow, sync != 0);
     // Where the driver honours the interval, the swap has already waited for the
     // retrace and this finds the deadline passed. Where it does not (Xvfb, some
     // drivers), it keeps the game from burning a core and running too fast.
@@ -289,8 +289,8 @@ void CloseGraphics()
     watchDisplay(nullptr);
     stopPresentation();
     if (context != nullptr) SDL_GL_DeleteContext(context);
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (gameWindow != nullptr) SDL_DestroyWindow(gameWindow);
     context = nullptr;
-    window = nullptr;
+    gameWindow = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

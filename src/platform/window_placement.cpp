@@ -36,8 +36,8 @@ struct DesktopView {
     bool viewable = false;
 };
 
-int frameWidth = 1;
-int frameHeight = 1;
+int gameFrameWidth = 1;
+int gameFrameHeight = 1;
 DesktopView seen{};
 DesktopView judged{};  // what the window was last fitted to
 bool looked = false;
@@ -63,9 +63,9 @@ bool sameExtents(const Extents& a, const Extents& b)
     return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
 }
 
-bool later(Uint32 now, Uint32 deadline)
+bool later(Uint32 now, Uint32 due)
 {
-    return static_cast<Sint32>(now - deadline) >= 0;
+    return static_cast<Sint32>(now - due) >= 0;
 }
 
 DesktopView lookAt(SDL_Window* window)
@@ -74,7 +74,7 @@ DesktopView lookAt(SDL_Window* window)
     view.managed = windowManagerRunning(window);
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
     if (!desktopScreenArea(window, &view.screen) && SDL_GetDisplayBounds(display, &view.screen) != 0)
-        view.screen = SDL_Rect{0, 0, frameWidth, frameHeight};
+        view.screen = SDL_Rect{0, 0, gameFrameWidth, gameFrameHeight};
     if (desktopClientArea(window, &view.client)) {
         view.viewable = desktopWindowViewable(window);
         // A manager that has left may leave its word on the frame and the panels behind.
@@ -110,11 +110,11 @@ DesktopView lookAt(SDL_Window* window)
 // The largest size of the frame's shape that fits the area, at most the frame's own.
 SDL_Point fittingSize(int areaWidth, int areaHeight)
 {
-    if (areaWidth >= frameWidth && areaHeight >= frameHeight) return SDL_Point{frameWidth, frameHeight};
+    if (areaWidth >= gameFrameWidth && areaHeight >= gameFrameHeight) return SDL_Point{gameFrameWidth, gameFrameHeight};
     const double scale =
-        std::min(static_cast<double>(areaWidth) / frameWidth, static_cast<double>(areaHeight) / frameHeight);
-    return SDL_Point{std::max(1, static_cast<int>(std::lround(frameWidth * scale))),
-                     std::max(1, static_cast<int>(std::lround(frameHeight * scale)))};
+        std::min(static_cast<double>(areaWidth) / gameFrameWidth, static_cast<double>(areaHeight) / gameFrameHeight);
+    return SDL_Point{std::max(1, static_cast<int>(std::lround(gameFrameWidth * scale))),
+                     std::max(1, static_cast<int>(std::lround(gameFrameHeight * scale)))};
 }
 
 // The window's client area, frame included, centred on the usable area.
@@ -230,8 +230,8 @@ void look(SDL_Window* window)
 
 SDL_Rect windowPlacementFor(int width, int height)
 {
-    frameWidth = width;
-    frameHeight = height;
+    gameFrameWidth = width;
+    gameFrameHeight = height;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || (usable.w >= width && usable.h >= height))
         return SDL_Rect{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), width,
@@ -242,8 +242,8 @@ SDL_Rect windowPlacementFor(int width, int height)
 
 void showGameWindow(SDL_Window* window, int width, int height)
 {
-    frameWidth = width;
-    frameHeight = height;
+    gameFrameWidth = width;
+    gameFrameHeight = height;
     fullScreen = false;
     windowedKnown = false;
     restoreUntil = 0;
@@ -353,7 +353,7 @@ void followDesktop(SDL_Window* window)
 SDL_Point windowPixels(SDL_Window* window)
 {
     if (looked && desktopKnowsWindow(window)) return SDL_Point{seen.client.w, seen.client.h};
-    SDL_Point size{frameWidth, frameHeight};
+    SDL_Point size{gameFrameWidth, gameFrameHeight};
     if (window != nullptr) SDL_GL_GetDrawableSize(window, &size.x, &size.y);
     return size;
 }

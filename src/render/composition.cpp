@@ -40,11 +40,6 @@ void drawPowerMarker()
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-// A linear lookup reads the two texels either side of it. The slack covers the
-// rounding of the interpolated coordinate and of the filter's fixed-point
-// weights, both far smaller; with it the texels read are taken generously.
-constexpr double LOOKUP_SLACK = 1.0 / 32.0;
-
 // Whether a linear lookup at `coordinate` along an axis of `size` texels, with
 // repeat wrapping, can read a marked texel.
 bool lookupReachesMarked(const std::vector<std::uint8_t>& marked, double coordinate)

@@ -12,9 +12,6 @@
 
 namespace {
 
-// The slack covers the rounding of the interpolated coordinate and of the
-// filter's fixed-point weights, both far smaller.
-constexpr double LOOKUP_SLACK = 1.0 / 32.0;
 constexpr int BAND = 4;           // rows of pixels per masking quad
 constexpr int CORNER_DEPTH = 50;  // pixel-space z in front of the lenses' 0
 

@@ -35,3 +35,8 @@ void recordAlphaCoverage(GLuint texture, const ImageBuffer& image);
 // The coverage recorded for `texture`, or nullptr for a texture made some other
 // way, whose alpha is then unknown.
 const AlphaCoverage* findAlphaCoverage(GLuint texture);
+
+// A linear lookup reads the two texels either side of it. This slack covers the
+// rounding of the interpolated coordinate and of the filter's fixed-point
+// weights, both far smaller; with it the texels read are taken generously.
+inline constexpr double LOOKUP_SLACK = 1.0 / 32.0;

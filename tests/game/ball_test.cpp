@@ -1,9 +1,8 @@
 #include <cmath>
 
+#include "core/random.h"
 #include "game/ball.h"
 #include "game/game_state.h"
-#include "core/random.h"
-#include "render/primitives.h"
 #include "support/gl_test.h"
 #include "support/input_events.h"
 
@@ -88,23 +87,18 @@ TEST_F(BallTest, RallyCounterWrapsAt256)
     EXPECT_EQ(game.rallyHits, 0);
 }
 
-TEST_F(BallTest, HitFlashAddsIntoTheBoundTarget)
+TEST_F(BallTest, AHitLeavesAFlashWhereTheBallMetThePaddle)
 {
     game.playerPaddleY = 384.0f;
     putBallInPlay(135.0f, 384.0f, -10.0f, 0.0f);
-    glBlendFunc(GL_ONE, GL_ZERO);
     updateBall();
-    GLint source = 0, destination = 0;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-    EXPECT_EQ(source, GL_SRC_ALPHA);
-    EXPECT_EQ(destination, GL_ONE);
-    // Intensity 0.1 at the centre of an 80 px glow where the ball met the paddle.
-    const auto centre = readPixel(125, 384);
-    EXPECT_EQ(centre[0], 0);
-    EXPECT_NEAR(centre[1], 13, 2);
-    EXPECT_NEAR(centre[2], 26, 2);
-    EXPECT_EQ(readPixel(125 + 81, 384)[2], 0);
+    ASSERT_EQ(ballHitFlashes.count, 1);
+    EXPECT_EQ(ballHitFlashes.flashes[0].x, 125.0f);  // after this step's travel
+    EXPECT_EQ(ballHitFlashes.flashes[0].y, 384.0f);
+    EXPECT_EQ(ballHitFlashes.flashes[0].radius, 80.0f);  // five times the countdown
+    // The next step without a hit leaves none.
+    updateBall();
+    EXPECT_EQ(ballHitFlashes.count, 0);
 }
 
 // One in-play step from a ball with no vertical motion (so the straightening

@@ -74,8 +74,8 @@ fetch_sources
 
 # SDL: the library alone, without what the game never uses (its 2D renderer,
 # OpenGL ES, Vulkan, sensors, its tests and SDL2main: the game has a main of
-# its own).
-cmake_build sdl "$(one_source 'SDL2-*')" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+# its own). Its configuration's checks come answered (sdl-answers.cmake).
+cmake_build sdl "$(one_source 'SDL2-*')" -C "$here/sdl-answers.cmake" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL2_DISABLE_SDL2MAIN=ON -DSDL2_DISABLE_UNINSTALL=ON -DSDL_RENDER=OFF -DSDL_OPENGLES=OFF \
     -DSDL_VULKAN=OFF -DSDL_SENSOR=OFF
 
