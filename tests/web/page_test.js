@@ -207,12 +207,12 @@ async function runTestProgram(page, base, filter) {
       await sleep(3000);
       await page.open(`${base}/index.html`);
       await page.waitFor('typeof varnocle !== "undefined" && varnocle.ready', 60, 'the page');
-      const settings = await page.evaluate('FS.readFile(HOME + "/.config/varnocle/settings", {encoding: "utf8"})');
+      const settings = await page.evaluate('FS.readFile(HOME + "/varnocle/settings", {encoding: "utf8"})');
       expect(/muted\s*=\s*(yes|on|true|1)/.test(settings), `the settings read: ${JSON.stringify(settings)}`);
     });
 
     await check('a replay recorded in the page matches on Linux', async () => {
-      const folder = '/home/web_user/.local/state/varnocle/replays';
+      const folder = '/home/web_user/varnocle/replays';
       const names = await page.evaluate(`FS.readdir("${folder}").filter(n => !n.startsWith("."))`);
       expect(names.length > 0, 'the page kept no replay');
       const newest = names.sort().slice(-1)[0];
