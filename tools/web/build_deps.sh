@@ -124,5 +124,8 @@ cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
 cp "$sdl/LICENSE.txt" "$prefix/licenses/SDL2.txt"
 sed -n '/Copyright notice:/,/^$/p;/(C) 1995/,$p' "$zlib/README" >"$prefix/licenses/zlib.txt"
 [ -s "$prefix/licenses/zlib.txt" ] || cp "$zlib/README" "$prefix/licenses/zlib.txt"
-zcat /usr/share/doc/console-setup-linux/copyright.fonts.gz >"$prefix/licenses/console-font.txt" 2>/dev/null || true
+# What Emscripten links in (its C and C++ libraries, its JavaScript runtime),
+# and the font the game's text is drawn in.
+cp /usr/share/doc/emscripten/copyright "$prefix/licenses/emscripten.txt"
+zcat /usr/share/doc/console-setup-linux/copyright.fonts.gz >"$prefix/licenses/console-font.txt"
 touch "$stamp"
