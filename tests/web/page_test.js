@@ -187,19 +187,23 @@ async function runTestProgram(page, base, filter) {
       return `Down, then Up: row ${low.toFixed(0)} to ${high.toFixed(0)}`;
     });
 
-    await check('P pauses and resumes', async () => {
-      await page.key('p', 'KeyP', 80);
-      await sleep(500);
-      const first = await shot(page);
-      await sleep(1000);
-      const paused = samePicture(first, await shot(page));
-      await page.key('p', 'KeyP', 80);
-      await sleep(300);
-      const second = await shot(page);
-      await sleep(1000);
-      const playing = samePicture(second, await shot(page));
-      expect(paused === 0 && playing > 0, `bytes changed in a second: ${paused} paused, ${playing} playing`);
-    });
+    // Escape too: a page cannot quit, and the browser takes Escape to give
+    // the pointer back, so in the page Escape pauses as P does.
+    for (const [name, key, code, keyCode] of [['P', 'p', 'KeyP', 80], ['Escape', 'Escape', 'Escape', 27]]) {
+      await check(`${name} pauses and resumes`, async () => {
+        await page.key(key, code, keyCode);
+        await sleep(500);
+        const first = await shot(page);
+        await sleep(1000);
+        const paused = samePicture(first, await shot(page));
+        await page.key(key, code, keyCode);
+        await sleep(300);
+        const second = await shot(page);
+        await sleep(1000);
+        const playing = samePicture(second, await shot(page));
+        expect(paused === 0 && playing > 0, `bytes changed in a second: ${paused} paused, ${playing} playing`);
+      });
+    }
 
     await check('settings survive a reload', async () => {
       await page.key('m', 'KeyM', 77);

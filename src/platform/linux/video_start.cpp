@@ -122,3 +122,9 @@ bool displayTakesFrame()
 {
     return WaylandTakesFrame();
 }
+
+bool escapePauses()
+{
+    // A desktop game quits on Escape.
+    return false;
+}

@@ -53,3 +53,9 @@ bool openDisplaylessContext(std::string& fault)
 }
 
 void closeDisplaylessContext() {}
+
+bool escapePauses()
+{
+    // The page cannot be closed by the game; Escape pauses, as P does.
+    return true;
+}

@@ -33,3 +33,9 @@ bool displayTakesFrame()
 {
     return true;
 }
+
+bool escapePauses()
+{
+    // A desktop game quits on Escape.
+    return false;
+}
