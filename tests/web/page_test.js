@@ -236,6 +236,21 @@ async function runTestProgram(page, base, filter) {
     });
   } finally {
     await page.close();
+  }
+  try {
+    await check('without WebGL 2 the page says so in one line', async () => {
+      const bare = await launch({ flags: ['--disable-webgl'] });
+      try {
+        await bare.open(`${base}/index.html`);
+        await bare.waitFor('document.readyState === "complete"', 30, 'the page');
+        const note = await bare.evaluate('document.getElementById("note").textContent');
+        expect(/needs WebGL 2/.test(note), `the page says "${note}"`);
+        return note;
+      } finally {
+        await bare.close();
+      }
+    });
+  } finally {
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
