@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -313,6 +313,6 @@ TEST_F(Composition, WholeFrameMatchesTheReferencePicture)
     }
     std::printf("reference picture: largest block difference %d, %d of %zu block channels differ\n", worst, differing,
                 picture.size());
-    EXPECT_LE(worst, referencePictureTolerance()) << "block (" << worstAt / 3 % WIDTH << ", " << worstAt / 3 / WIDTH << ") channel "
-                        << worstAt % 3;
+    EXPECT_LE(worst, referencePictureTolerance())
+        << "block (" << worstAt / 3 % WIDTH << ", " << worstAt / 3 / WIDTH << ") channel " << worstAt % 3;
 }

@@ -12,7 +12,10 @@ namespace {
 
 // Blocks the game's loop (through Asyncify) until the page's next animation
 // frame, and gives its time in milliseconds.
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_ASYNC_JS(double, nextAnimationFrame, (), { return await new Promise(resolve => requestAnimationFrame(resolve)); });
+// clang-format on
 
 double deadline = 0.0;
 bool scheduled = false;

@@ -84,23 +84,23 @@ struct Pushed {
     GLbitfield mask = 0;
     Tracked tracked;
 
-// GL's current colour and texture coordinates, and whether a glBegin is open.
-struct Immediate {
-    GLfloat color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    GLfloat texCoord[2] = {0.0f, 0.0f};
-    bool open = false;
-};
+    // GL's current colour and texture coordinates, and whether a glBegin is open.
+    struct Immediate {
+        GLfloat color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        GLfloat texCoord[2] = {0.0f, 0.0f};
+        bool open = false;
+    };
 
-Immediate immediate;
+    Immediate immediate;
 
-// The emulation keeps a vertex's colour in bytes, truncating: a component
-// handed to it as the middle of its byte's step comes out rounded to the
-// nearest byte, as the desktop drivers round.
-GLfloat byteCentre(GLfloat component)
-{
-    const float clamped = component < 0.0f ? 0.0f : (component > 1.0f ? 1.0f : component);
-    return (std::round(clamped * 255.0f) + 0.5f) / 255.0f;
-}
+    // The emulation keeps a vertex's colour in bytes, truncating: a component
+    // handed to it as the middle of its byte's step comes out rounded to the
+    // nearest byte, as the desktop drivers round.
+    GLfloat byteCentre(GLfloat component)
+    {
+        const float clamped = component < 0.0f ? 0.0f : (component > 1.0f ? 1.0f : component);
+        return (std::round(clamped * 255.0f) + 0.5f) / 255.0f;
+    }
     GLboolean blend = 0, alphaTest = 0, depthTest = 0, cullFace = 0, scissorTest = 0;
     GLint viewport[4] = {};
     GLint scissor[4] = {};
@@ -138,7 +138,8 @@ std::string floatConstants(const std::string& text)
                 out += text[i++];
             continue;
         }
-        if (std::isdigit(c) || (c == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
+        if (std::isdigit(c) ||
+            (c == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
             std::size_t end = i;
             bool isFloat = false;
             while (end < text.size()) {

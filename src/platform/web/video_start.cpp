@@ -12,9 +12,12 @@ namespace {
 
 // The page's own function (tools/web/index.html) puts the message where the
 // canvas was.
+// JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(void, showMessageOnPage, (const char* message), {
     if (typeof Module.showFailure === 'function') Module.showFailure(UTF8ToString(message));
 });
+// clang-format on
 
 }  // namespace
 
