@@ -4,6 +4,7 @@
 #   tools/dev.sh test    install everything, build (Release, sanitizer, Windows), run every test
 #   tools/dev.sh windows cross-build the game for Windows and make its zip in build-windows/
 #   tools/dev.sh web     build the game's page and its zip in build-web/ (web serve: serve it here)
+#   tools/dev.sh fuzz [SECONDS] fuzz the readers of files from outside, each for SECONDS (600)
 #   tools/dev.sh deps [play|windows|web] | build [DIR] [cmake args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 PLAY_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libepoxy-dev libgl-dev libx11-dev libwayland-dev zlib1g-dev
                libpng-dev libgl1-mesa-dri libegl-mesa0 libdecor-0-plugin-1-cairo console-setup-linux)
 # What building the tests and the benchmarks takes on top of that.
-TEST_BUILD_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxkbcommon-dev)
+TEST_BUILD_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libxkbcommon-dev clang libclang-rt-14-dev)
 # What running the tests and the package check takes: X servers, window
 # managers, a compositor and the tools that drive them.
 TEST_RUN_PACKAGES=(xvfb xauth xdotool dpkg-dev file desktop-file-utils strace sway grim x11-utils
@@ -135,6 +136,61 @@ web_serve() {
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
 }
 
+# The libFuzzer harnesses (tests/fuzz/), in build-fuzz/ with clang: the replay
+# file, its delta runs, the key = value text, the quoting. Each run keeps what
+# it found new in build-fuzz/corpus/ for the next, starting from seeds made
+# from the genuine files in tests/data/; a crash, a leak, a slow input or a
+# memory blow-up is kept in build-fuzz/findings/ and fails the run. The limits
+# are the readers' own: no input may set aside more than 64 MiB at once (a
+# replay's tape is 32 MiB at most) or grow the harness past 384 MiB (the address
+# checker's own share included), nor take 10 seconds (the readers take
+# milliseconds; libFuzzer's clock is the wall's, and a machine shared with
+# other builds can hold a process back for seconds).
+FUZZ_HARNESSES=(replay_file delta_runs key_value_text quoted)
+
+fuzz_build() {
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOCLE_FUZZ=ON >/dev/null
+    "$@" cmake --build build-fuzz -j "$(nproc)"
+}
+
+fuzz_stat() {
+    sed -n "s/^stat::$1: *//p" "build-fuzz/$2.log"
+}
+
+# Runs every harness for the seconds given, side by side, a prefix (nice) last.
+fuzz_run() {
+    local seconds=$1; shift
+    local seeds=build-fuzz/seeds status=0 pids=() harness
+    rm -rf "$seeds" && mkdir -p build-fuzz/findings
+    for harness in "${FUZZ_HARNESSES[@]}"; do mkdir -p "$seeds/$harness" "build-fuzz/corpus/$harness"; done
+    build-fuzz/tests/fuzz/fuzz_make_seeds "$seeds/replay_file" "$seeds/delta_runs" tests/data/*.replay
+    cp tests/data/*.txt "$seeds/key_value_text/" && cp tests/data/*.txt "$seeds/quoted/"
+    for harness in "${FUZZ_HARNESSES[@]}"; do
+        "$@" build-fuzz/tests/fuzz/fuzz_"$harness" -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 \
+            -rss_limit_mb=384 -max_len=16384 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$harness-" \
+            "build-fuzz/corpus/$harness" "$seeds/$harness" >"build-fuzz/$harness.log" 2>&1 &
+        pids+=($!)
+    done
+    for index in "${!FUZZ_HARNESSES[@]}"; do
+        harness=${FUZZ_HARNESSES[$index]}
+        if wait "${pids[$index]}"; then
+            echo "fuzz $harness: $(fuzz_stat number_of_executed_units "$harness") runs in $seconds s" \
+                "($(fuzz_stat average_exec_per_sec "$harness") a second)," \
+                "$(grep -Eo 'cov: [0-9]+' "build-fuzz/$harness.log" | tail -1 | grep -Eo '[0-9]+') edges covered, nothing found"
+        else
+            status=1
+            echo "fuzz $harness: FOUND something (build-fuzz/findings/$harness-*):"
+            grep -E 'ERROR|SUMMARY|Test unit written|==[0-9]+==' "build-fuzz/$harness.log" | head -20
+        fi
+    done
+    return $status
+}
+
+fuzz() {
+    fuzz_build
+    fuzz_run "${1:-600}"
+}
+
 play() {
     # The game alone: no tests, no benchmarks, no tools.
     configure build -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
@@ -155,6 +211,7 @@ run_tests() {
     # Every test that draws starts an X server of its own (Xvfb), so no display
     # is needed and the tests can run side by side.
     local soak_log=build-sanitize/soak.log rest_log=build-sanitize/ctest.log windows_log=build-windows/ctest.log
+    local fuzz_log=build-fuzz/test.log
     # The Windows build from the start, beside the Linux ones: its libraries
     # take minutes to build and need nothing of the Linux builds. Its tests run
     # under Wine, which installs with the other test packages.
@@ -189,6 +246,14 @@ run_tests() {
         nice -n 10 ctest --test-dir build-web --output-on-failure
     ) >"$web_log" 2>&1 &
     local web=$!
+    # The fuzzing harnesses, a short run each, beside the rest: a small build
+    # of their own, then 20 seconds of the four side by side.
+    mkdir -p build-fuzz
+    (
+        fuzz_build nice -n 10 || exit 1
+        fuzz_run 20 nice -n 10
+    ) >"$fuzz_log" 2>&1 &
+    local fuzzing=$!
     cmake --build build-sanitize -j "$(nproc)" --target varnocle_soak_test
     # What the tests run (X servers, window managers) has been installing
     # meanwhile; they need it from here on.
@@ -220,6 +285,9 @@ run_tests() {
     wait "$web" || status=1
     echo "== Browser build (Emscripten, tested in headless Chromium)"
     cat "$web_log"
+    wait "$fuzzing" || status=1
+    echo "== Fuzzing (libFuzzer, 20 seconds a harness)"
+    cat "$fuzz_log"
     grep -h '^[0-9]*: soak:\|^soak:' build/Testing/Temporary/LastTest.log "$soak_log" | sed 's/^[0-9]*: //' || true
     return $status
 }
@@ -232,6 +300,7 @@ case "${1:-}" in
     web)
         deps web
         if [ "${2:-}" = serve ]; then web_serve; else web; fi ;;
+    fuzz) shift; deps build; fuzz "$@" ;;
     test)
         # Building needs only the compilers and the libraries: what the tests
         # run installs beside the first builds.

@@ -316,9 +316,10 @@ bool saveSettings(const Settings& settings, SettingsChange changed)
     bool damaged = false;
     if (!lockAndRead(SavedFile::Settings, "settings", kept, readSetting, damaged)) return false;
     bool saved = true;
-    if (damaged || changed.fullScreen || changed.muted) {
+    if (damaged || changed.fullScreen || changed.muted || changed.rumble) {
         if (changed.fullScreen) kept.fullScreen = settings.fullScreen;
         if (changed.muted) kept.muted = settings.muted;
+        if (changed.rumble) kept.rumble = settings.rumble;
         saved = writeKept(SavedFile::Settings, "settings", kept, settingsText);
     }
     UnlockSavedFile(SavedFile::Settings);

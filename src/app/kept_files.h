@@ -18,7 +18,7 @@ struct Settings {
     // when the file is written again (a newer game's settings survive an older
     // one).
     std::vector<std::string> otherLines;
-    bool rumble = true;  // a controller's rumble; off only by editing the file
+    bool rumble = true;  // a controller's rumble
 };
 
 // Which settings a save changes; the file keeps what it says of the others,
@@ -26,6 +26,7 @@ struct Settings {
 struct SettingsChange {
     bool fullScreen = false;
     bool muted = false;
+    bool rumble = false;
 };
 
 struct Records {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/main_loop.h"
+#include "app/pause_menu.h"
 #include "app/player_files.h"
 #include "app/records.h"
 #include "app/replay_files.h"
@@ -32,18 +33,21 @@ const char usage[] =
     "  left button   held as the ball meets your paddle, returns it faster;\n"
     "                so does Space, or a controller's A or right trigger\n"
     "  P             pauses and resumes (leaving the window pauses too, and so\n"
-    "                does unplugging the controller you play with); Start too\n"
+    "                does unplugging the controller you play with); Start too.\n"
+    "                Paused, a menu holds the records, the replays, the sound,\n"
+    "                the rumble, full screen and the controls\n"
     "  A             moves up one level at once\n"
     "  M             mutes and unmutes the sound (--mute starts muted); Back too\n"
     "  F11           full screen and back (so does Alt+Enter)\n"
     "  Escape        quits, as closing the window does\n"
     "\n"
     "Whichever you moved last moves the paddle. A controller rumbles lightly on a\n"
-    "hard return and a lost point; 'rumble = off' in the settings stops it.\n"
+    "hard return and a lost point; the pause menu (or 'rumble = off' in the\n"
+    "settings) stops it.\n"
     "\n"
     "Full screen and the sound's mute are kept for the next start; --mute starts\n"
-    "muted this once. The records (highest level, longest rally) show while\n"
-    "paused and with --records.\n"
+    "muted this once. The records (highest level, longest rally) show in the\n"
+    "pause menu and with --records.\n"
     "\n"
     "Every run is kept as a replay that plays back to the bit: the last ten and\n"
     "the one that reached the highest level. --replays lists them.\n"
@@ -106,6 +110,7 @@ int main(int argc, char** argv)
     startTapeRecording();
     if (startGame()) {
         restorePlayerWindow();
+        usePauseMenu(true);
         runMainLoop();
     }
     closePlayerFiles();

@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/pause_menu.h"
 #include "app/player_files.h"
 #include "app/records.h"
 #include "audio/sound_output.h"
@@ -114,8 +115,12 @@ bool runFrame()
     updateBonusEffect(target.x, target.y);
     endGlassComposition();
     drawScoreText();
-    drawRecordsLine(recordsLine());
-    drawPauseHint();
+    // Paused, the menu holds the records and the controls the plain pause
+    // screen lists.
+    if (!drawPauseMenu()) {
+        drawRecordsLine(recordsLine());
+        drawPauseHint();
+    }
     updateLevelStep();
     passOnSoundCues();
     Flip(1);
@@ -126,6 +131,7 @@ bool runFrame()
 void waitBetweenFrames()
 {
     watchForPlayerFiles();
+    updatePauseMenu();
     // A paused game nobody is playing draws nothing until that changes. Only
     // a paused one: the window may have left play since the frame looked, and
     // a game that slept now would wake up unpaused when the player came back.

@@ -17,8 +17,9 @@ TargetPosition drawGlassAndLenses();
 // The bonus at the target: each stage is drawn, then its rule may end it.
 void updateBonusEffect(float targetX, float targetY);
 
-// What the loop does between two frames: keeps the player's files, and lets a
-// paused game whose window is out of play sleep until that changes.
+// What the loop does between two frames: keeps the player's files, works the
+// pause menu (app/pause_menu.h), and lets a paused game whose window is out of
+// play sleep until that changes.
 void waitBetweenFrames();
 
 // Runs frames until runFrame says stop.

@@ -88,6 +88,7 @@ void writePendingJob(std::unique_lock<std::mutex>& hold)
     if (!settingsSaved) {
         pending.settingsChanged.fullScreen |= job.settingsChanged.fullScreen;
         pending.settingsChanged.muted |= job.settingsChanged.muted;
+        pending.settingsChanged.rumble |= job.settingsChanged.rumble;
     }
     if (job.records) pending.recordsFailed = !recordsSaved;
     if (!recordsSaved) {
@@ -134,6 +135,7 @@ void requestSettings(SettingsChange changed)
         pending.settingsToWrite = stored;
         pending.settingsChanged.fullScreen |= changed.fullScreen;
         pending.settingsChanged.muted |= changed.muted;
+        pending.settingsChanged.rumble |= changed.rumble;
     }
     handToWriter();
 }
@@ -219,7 +221,7 @@ void watchForPlayerFiles()
     const bool muted = soundMuted();
     // Only the player's own changes are stored: a mute the game was started
     // with (--mute) is not, until the player toggles the sound.
-    const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted};
+    const SettingsChange changed{fullScreen != lastFullScreen, muted != lastMuted, false};
     if (changed.fullScreen || changed.muted) {
         if (changed.fullScreen) stored.fullScreen = fullScreen;
         if (changed.muted) stored.muted = muted;
@@ -235,6 +237,19 @@ void watchForPlayerFiles()
     const auto sinceHanded = static_cast<std::uint32_t>(Milliseconds()) - replayHandedAt;
     if (recordedFrames() != framesHanded && (pausedNow || sinceHanded >= REPLAY_CHECKPOINT_MILLISECONDS))
         requestReplay();
+}
+
+bool playerRumble()
+{
+    return stored.rumble;
+}
+
+void setPlayerRumble(bool on)
+{
+    SetControllerRumble(on);
+    if (stored.rumble == on) return;
+    stored.rumble = on;
+    if (opened) requestSettings(SettingsChange{false, false, true});
 }
 
 void closePlayerFiles()

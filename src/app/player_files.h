@@ -24,6 +24,11 @@ void watchForPlayerFiles();
 // How often, at most, a crash can lose the replay's newest frames.
 inline constexpr std::uint32_t REPLAY_CHECKPOINT_MILLISECONDS = 60000;
 
+// A controller's rumble as the settings keep it, and the player's change of
+// it (the pause menu's), kept for the next start.
+bool playerRumble();
+void setPlayerRumble(bool on);
+
 // At the end: the last news and the whole replay to the writer, then waits for
 // it to finish.
 void closePlayerFiles();

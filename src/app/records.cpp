@@ -33,6 +33,7 @@ bool bestsChanged = false;  // since the last save
 std::int64_t unsavedGames = 0;
 std::int64_t unsavedPoints = 0;
 char line[96] = "";
+bool lineHidden = false;  // a replay's watch
 
 Seen seeNow()
 {
@@ -42,7 +43,7 @@ Seen seeNow()
 void updateLine()
 {
     line[0] = '\0';
-    if (shown.highestLevel > 0 || shown.longestRally > 0)
+    if (!lineHidden && (shown.highestLevel > 0 || shown.longestRally > 0))
         std::snprintf(line, sizeof line, "best level %lld - longest rally %lld",
                       static_cast<long long>(shown.highestLevel), static_cast<long long>(shown.longestRally));
 }
@@ -62,6 +63,7 @@ bool playerScored()
 
 void startRecordsWatch(const Records& kept)
 {
+    lineHidden = false;
     shown = kept;
     thisRun = Records{};
     previous = seeNow();
@@ -71,6 +73,54 @@ void startRecordsWatch(const Records& kept)
     unsavedGames = 0;
     unsavedPoints = 0;
     watching = true;
+    updateLine();
+}
+
+namespace {
+
+// A run's watch, set aside while a replay is watched in the middle of it.
+struct SetAside {
+    bool watching;
+    Seen previous;
+    Records shown;
+    Records thisRun;
+    std::int64_t rally;
+    bool gameCounted;
+    bool bestsChanged;
+    std::int64_t unsavedGames;
+    std::int64_t unsavedPoints;
+    bool lineHidden;
+};
+SetAside aside;
+
+}  // namespace
+
+void setRecordsWatchAside()
+{
+    aside = {watching, previous, shown, thisRun, rally, gameCounted, bestsChanged, unsavedGames, unsavedPoints,
+             lineHidden};
+    watching = false;
+}
+
+void takeRecordsWatchBack()
+{
+    watching = aside.watching;
+    previous = aside.previous;
+    shown = aside.shown;
+    thisRun = aside.thisRun;
+    rally = aside.rally;
+    gameCounted = aside.gameCounted;
+    bestsChanged = aside.bestsChanged;
+    unsavedGames = aside.unsavedGames;
+    unsavedPoints = aside.unsavedPoints;
+    lineHidden = aside.lineHidden;
+    updateLine();
+}
+
+void startReplayRecordsWatch()
+{
+    startRecordsWatch(Records{});
+    lineHidden = true;
     updateLine();
 }
 
@@ -139,6 +189,11 @@ RecordsNews takeRecordsNews()
 Records runBests()
 {
     return thisRun;
+}
+
+Records shownRecords()
+{
+    return shown;
 }
 
 const char* recordsLine()

@@ -12,9 +12,19 @@
 // Starts looking from the game's state now, with the records kept so far.
 void startRecordsWatch(const Records& kept);
 
+// The same for a replay played back: from no records, and with no line shown
+// (the replay's picture stays as it was), only to tell this run's bests.
+void startReplayRecordsWatch();
+
 // After each frame. True when the records are worth saving now: a new highest
 // level, a game lost, or the game just paused with news not yet saved.
 bool watchFrameForRecords();
+
+// Around a replay watched in the middle of a run: the run's watch is set
+// aside whole (a replay's frames are no play of the player's) and taken back
+// as it was.
+void setRecordsWatchAside();
+void takeRecordsWatchBack();
 
 // This run's news for a save: the bests (kept ones included) and the games
 // and points not handed over before, which then count as handed over.
@@ -29,6 +39,9 @@ bool recordsNewsWaiting();
 // This run's own highest level and longest rally so far, the kept records
 // aside: what its replay is listed with.
 Records runBests();
+
+// The records as they stand: the kept ones with this run's taken in.
+Records shownRecords();
 
 // The line the paused game shows under the score: the best level and the
 // longest rally, or "" while there is no record to show.

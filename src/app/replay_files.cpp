@@ -7,8 +7,8 @@
 
 #include "app/kept_files.h"
 #include "app/replay_format.h"
-#include "platform/local_time.h"
 #include "core/quoted.h"
+#include "platform/local_time.h"
 #include "platform/saved_files.h"
 
 namespace {
@@ -42,7 +42,10 @@ std::vector<KeptReplay> keptReplays(const std::string& folder)
     for (const std::string& name : ReplayFileNames()) {
         KeptReplay entry;
         entry.name = name;
-        entry.readable = readReplay(folder + "/" + name, entry.header, entry.fault, false);
+        // Its records are believed (listed, and the record run kept for them)
+        // only once the whole file reads: checksums, tape and all.
+        entry.readable = readReplay(folder + "/" + name, entry.header, entry.fault, true);
+        for (std::vector<std::uint8_t>& stream : entry.header.streams) std::vector<std::uint8_t>().swap(stream);
         kept.push_back(entry);
     }
     std::sort(kept.begin(), kept.end(), [](const KeptReplay& a, const KeptReplay& b) {
@@ -123,6 +126,27 @@ bool keepReplay(const Replay& replay, std::string& name)
     removeOldReplays(folder);
     UnlockReplayFolder();
     return written;
+}
+
+std::vector<ListedReplay> listKeptReplays(std::string& fault)
+{
+    std::vector<ListedReplay> listed;
+    const std::string folder = ReplayFolderPath(fault);
+    if (folder.empty()) return listed;
+    const std::vector<KeptReplay> kept = keptReplays(folder);
+    const KeptReplay* record = recordRun(kept);
+    // Oldest first, the unreadable before them: newest first, those after.
+    for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) {
+        ListedReplay item;
+        item.path = folder + "/" + entry->name;
+        item.name = entry->name;
+        item.readable = entry->readable;
+        item.fault = entry->fault;
+        item.header = entry->header;
+        item.record = &*entry == record;
+        listed.push_back(std::move(item));
+    }
+    return listed;
 }
 
 int printReplays()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/replay_tape.h"
 
@@ -22,6 +23,21 @@ bool readReplayFile(const std::string& path, Replay& replay, std::string& fault)
 // reached the highest level (the earliest of equals) until a run goes higher.
 // A fault is said once, and the game plays on.
 bool keepReplay(const Replay& replay, std::string& name);
+
+// A kept replay as the pause menu lists it.
+struct ListedReplay {
+    std::string path;  // for readReplayFile
+    std::string name;
+    bool readable = false;
+    std::string fault;    // why not, when not readable
+    Replay header;        // the header alone: no tape
+    bool record = false;  // the run that reached the highest level
+};
+
+// The kept replays, newest first, those that cannot be read after them. Reads
+// every file's header, so it waits on the disk: for a paused game, once as the
+// player opens the list. Empty, with fault saying why, where there is no folder.
+std::vector<ListedReplay> listKeptReplays(std::string& fault);
 
 // varnocle --replays: the kept replays, oldest first, with their date, frames,
 // highest level, longest rally and file name, on stdout, without a display.

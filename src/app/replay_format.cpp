@@ -3,17 +3,23 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "core/random.h"
 
 namespace {
 
 constexpr std::string_view MAGIC = "Varnocle replay\n";
 constexpr std::size_t PREAMBLE = MAGIC.size() + 4;  // magic, format, header length
 constexpr std::size_t CHECKSUM = 4;
-// Unpacked, a tape is some ten times its packed size; a file within the limit
-// that claims more than this is damaged, and is not unpacked.
-constexpr std::uint32_t UNPACKED_LIMIT = 256u << 20;
+// The tape's streams before the drawing was kept.
+constexpr int FORMAT_1_STREAMS = TAPE_STREAMS - DRAWING_STREAMS;
+// A stream grows by this much at a time as it is unpacked: what a tape that
+// cannot be unpacked costs is what it did unpack.
+constexpr std::size_t UNPACKING_STEP = 1u << 20;
 
 void put(std::string& bytes, std::uint64_t value, int size)
 {
@@ -50,18 +56,6 @@ std::uint64_t take(Taker& taker, int size)
     return value;
 }
 
-bool takeNumber(Taker& taker, std::uint64_t& number)
-{
-    number = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-        if (taker.at == taker.end) return false;
-        const unsigned char byte = *taker.at++;
-        number |= static_cast<std::uint64_t>(byte & 0x7Fu) << shift;
-        if ((byte & 0x80u) == 0) return true;
-    }
-    return false;
-}
-
 std::uint32_t checksum(const std::string& bytes, std::size_t length)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -78,11 +72,89 @@ std::uint32_t storedChecksum(const std::string& bytes, std::size_t at)
     return value;
 }
 
+// Unpacks a zlib stream piece by piece into the places given, never more
+// than the length the header gave in all.
+struct Unpacker {
+    z_stream zlib{};
+    std::uint64_t left = 0;
+    bool ended = false;
+};
+
+bool unpack(Unpacker& unpacker, unsigned char* out, std::size_t size)
+{
+    if (size > unpacker.left) return false;
+    unpacker.left -= size;
+    unpacker.zlib.next_out = out;
+    unpacker.zlib.avail_out = static_cast<uInt>(size);
+    while (unpacker.zlib.avail_out > 0 && !unpacker.ended) {
+        const int result = inflate(&unpacker.zlib, Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
+            unpacker.ended = true;
+        else if (result != Z_OK)
+            return false;
+    }
+    return unpacker.zlib.avail_out == 0;
+}
+
+// Seven bits a byte, the low ones first, as putNumber writes it: a needless
+// last byte of 0 is a second encoding, and damage.
+bool unpackNumber(Unpacker& unpacker, std::uint64_t& number)
+{
+    number = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+        unsigned char byte = 0;
+        if (!unpack(unpacker, &byte, 1)) return false;
+        number |= static_cast<std::uint64_t>(byte & 0x7Fu) << shift;
+        if ((byte & 0x80u) == 0) return byte != 0 || shift == 0;
+    }
+    return false;
+}
+
+// Each stream's length, then its bytes, straight from the packed tape; the
+// zlib stream must end exactly where the tape does, and the packed bytes with
+// it.
+bool unpackTape(const unsigned char* packed, std::size_t packedLength, std::uint32_t unpackedLength, int streams,
+                Replay& replay)
+{
+    Unpacker unpacker;
+    if (inflateInit(&unpacker.zlib) != Z_OK) return false;
+    unpacker.zlib.next_in = const_cast<unsigned char*>(packed);
+    unpacker.zlib.avail_in = static_cast<uInt>(packedLength);
+    unpacker.left = unpackedLength;
+    bool whole = true;
+    for (int index = 0; index < streams && whole; ++index) {
+        std::vector<std::uint8_t>& stream = replay.streams[index];
+        std::uint64_t size = 0;
+        whole = unpackNumber(unpacker, size) && size <= unpacker.left;
+        if (!whole) break;
+        // Claimed room costs nothing until it is written: the stream is
+        // filled a step at a time, as far as the tape really goes.
+        stream.reserve(static_cast<std::size_t>(size));
+        while (whole && stream.size() < size) {
+            const std::size_t start = stream.size();
+            const std::size_t step = std::min<std::size_t>(UNPACKING_STEP, static_cast<std::size_t>(size) - start);
+            stream.resize(start + step);
+            whole = unpack(unpacker, stream.data() + start, step);
+        }
+    }
+    // The end of the zlib stream comes with the tape's last byte, and nothing
+    // (not a second stream) after it.
+    whole = whole && unpacker.left == 0;
+    if (whole && !unpacker.ended) {
+        unsigned char after = 0;
+        unpacker.left = 1;
+        whole = !unpack(unpacker, &after, 1) && unpacker.ended && unpacker.zlib.avail_out == 1;
+    }
+    whole = whole && unpacker.ended && unpacker.zlib.avail_in == 0;
+    inflateEnd(&unpacker.zlib);
+    return whole;
+}
+
 bool readReplay(const std::string& bytes, Replay& replay, std::string& fault, bool withTape)
 {
     replay = Replay{};
     if (bytes.size() > REPLAY_FILE_LIMIT) {
-        fault = "it is larger than 64 MiB";
+        fault = "it is larger than " + std::to_string(REPLAY_FILE_LIMIT >> 20) + " MiB";
         return false;
     }
     // What starts as a replay but stops within the magic is a cut one, too.
@@ -120,10 +192,12 @@ bool readReplay(const std::string& bytes, Replay& replay, std::string& fault, bo
     }
 
     taker.end = taker.at + headerLength;
-    const auto versionLength = static_cast<int>(take(taker, 1));
+    const auto versionLength = static_cast<std::ptrdiff_t>(take(taker, 1));
     if (!taker.isShort && taker.end - taker.at >= versionLength) {
         replay.gameVersion.assign(reinterpret_cast<const char*>(taker.at), static_cast<std::size_t>(versionLength));
         taker.at += versionLength;
+    } else {
+        taker.isShort = true;
     }
     replay.startTime = static_cast<std::int64_t>(take(taker, 8));
     replay.highestLevel = static_cast<std::int64_t>(take(taker, 8));
@@ -143,6 +217,10 @@ bool readReplay(const std::string& bytes, Replay& replay, std::string& fault, bo
         fault = "it is damaged (its header is too short)";
         return false;
     }
+    if (taker.at != taker.end) {
+        fault = "it is damaged (its header holds " + std::to_string(taker.end - taker.at) + " bytes more than it says)";
+        return false;
+    }
     if (bytes.size() < fileLength) {
         fault = "it is cut short";
         return false;
@@ -156,35 +234,38 @@ bool readReplay(const std::string& bytes, Replay& replay, std::string& fault, bo
         return false;
     }
     // Past the checksum, only a writer of another mind could have made these.
-    if (ended > 1 || streams != TAPE_STREAMS || replay.snapshotInterval == 0 || unpackedLength > UNPACKED_LIMIT ||
+    replay.drawingKept = format >= 2;
+    const int streamsKept = replay.drawingKept ? TAPE_STREAMS : FORMAT_1_STREAMS;
+    const bool seedAsTaken = !replay.drawingKept || replay.seed == SeedState(replay.seed);
+    if (ended > 1 || streams != streamsKept || replay.snapshotInterval != SNAPSHOT_INTERVAL || !seedAsTaken ||
         (replay.frames == 0 && !replay.ended)) {
         fault = "it is damaged (its header does not hold together)";
         return false;
     }
+    // Before anything the size of the tape is set aside: what a run of its
+    // length can take, and a day of play at most.
+    if (replay.frames > REPLAY_FRAME_LIMIT) {
+        fault = "it is damaged (it claims " + std::to_string(replay.frames) + " frames; a replay holds " +
+                std::to_string(REPLAY_FRAME_LIMIT) + " at most)";
+        return false;
+    }
+    if (unpackedLength > mostTapeBytes(replay.frames)) {
+        fault = "it is damaged (its tape claims " + std::to_string(unpackedLength) + " bytes, more than " +
+                std::to_string(replay.frames) + " frames can take)";
+        return false;
+    }
     if (!withTape) return true;
 
-    std::string unpacked(unpackedLength, '\0');
-    uLongf length = unpackedLength;
-    const int unpacking =
-        uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &length,
-                   reinterpret_cast<const Bytef*>(bytes.data() + tapeStart), static_cast<uLong>(packedLength));
-    if (unpacking != Z_OK || length != unpackedLength) {
+    if (!unpackTape(reinterpret_cast<const unsigned char*>(bytes.data()) + tapeStart, packedLength, unpackedLength,
+                    streams, replay)) {
+        replay = Replay{};
         fault = "it is damaged (its tape cannot be unpacked)";
         return false;
     }
-    Taker tape{reinterpret_cast<const unsigned char*>(unpacked.data()),
-               reinterpret_cast<const unsigned char*>(unpacked.data()) + unpacked.size()};
-    for (std::vector<std::uint8_t>& stream : replay.streams) {
-        std::uint64_t size = 0;
-        if (!takeNumber(tape, size) || size > static_cast<std::uint64_t>(tape.end - tape.at)) {
-            fault = "it is damaged (its tape does not hold together)";
-            return false;
-        }
-        stream.assign(tape.at, tape.at + size);
-        tape.at += size;
-    }
-    if (tape.at != tape.end) {
-        fault = "it is damaged (its tape does not hold together)";
+    std::string why;
+    if (!tapeHoldsTogether(replay, why)) {
+        replay = Replay{};
+        fault = "it is damaged (" + why + ")";
         return false;
     }
     return true;
@@ -195,9 +276,10 @@ bool readReplay(const std::string& bytes, Replay& replay, std::string& fault, bo
 std::string replayFileBytes(const Replay& replay)
 {
     std::string tape;
-    for (const std::vector<std::uint8_t>& stream : replay.streams) {
-        putNumber(tape, stream.size());
-        tape.append(stream.begin(), stream.end());
+    const int streams = replay.drawingKept ? TAPE_STREAMS : FORMAT_1_STREAMS;
+    for (int index = 0; index < streams; ++index) {
+        putNumber(tape, replay.streams[index].size());
+        tape.append(replay.streams[index].begin(), replay.streams[index].end());
     }
     uLongf packedLength = compressBound(static_cast<uLong>(tape.size()));
     std::string packed(packedLength, '\0');
@@ -217,12 +299,12 @@ std::string replayFileBytes(const Replay& replay)
     put(header, replay.ended ? 1u : 0u, 1);
     put(header, replay.snapshotInterval, 4);
     put(header, replay.finalDigest, 8);
-    put(header, TAPE_STREAMS, 1);
+    put(header, replay.drawingKept ? TAPE_STREAMS : FORMAT_1_STREAMS, 1);
     put(header, tape.size(), 4);
     put(header, packed.size(), 4);
 
     std::string bytes(MAGIC);
-    put(bytes, REPLAY_FORMAT, 2);
+    put(bytes, replay.drawingKept ? REPLAY_FORMAT : 1, 2);
     put(bytes, header.size(), 2);
     bytes += header;
     put(bytes, checksum(bytes, bytes.size()), 4);

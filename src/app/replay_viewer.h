@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "game/replay_tape.h"
+
 // In the window at real speed, with the sound. P pauses the viewer (not the
 // game, whose pauses are on the tape), the right arrow or the right button
 // plays four times faster while held, Escape or closing the window stops.
@@ -20,6 +22,26 @@ int watchReplay(const std::string& path);
 // the viewer stopped it.
 bool watchReplayStep();
 bool replayStoppedByViewer();
+
+// The line said once a replay has played (tapeDifference and the replay's
+// records watch as they stand): "replay matched: N frames"; "replay matched,
+// but the header's records differ: N frames (...)" when the play went as
+// recorded but the highest level, longest rally or frames the header claims
+// are not the play's (from format 2 on); "replay differed at ..."; or, stopped
+// early, how far it
+// went. asRecorded is true only for the first (and for the stop). What comes
+// from the file (the version) is escaped: the line goes to a terminal.
+std::string replayVerdict(const Replay& replay, bool stoppedEarly, bool& asRecorded);
+
+// From the pause menu of a run being played: the run is set aside between
+// two of its frames (state, generator, landscape and the tape's recording),
+// the replay is watched as watchReplay shows it, in the same window, and the
+// run is put back exactly where it was, its recording going on as if nothing
+// had come between. Returns the line that says how the replay went (also on
+// stdout), or why the file cannot be played (also on stderr). closed says the
+// window was closed or a quit signal came while the replay played: the run
+// is to end too.
+std::string watchReplayDuringRun(const std::string& path, bool& closed);
 
 // With no window shown and no sound, as fast as the machine goes; without a
 // display where the system offers an OpenGL context without one. Every frame

@@ -118,6 +118,20 @@ bool startGame()
     return true;
 }
 
+bool computeLandscapeShown(std::int32_t seed)
+{
+    // The record as start-up finds it: another run's state must not leak in.
+    resetGameState();
+    computeScreenCentre();
+    SeedRandom(seed);
+    if (!generateHeightMap()) return false;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!generateNormalMap(heightMap)) return false;
+    backgroundNormalTexture = uploadTexture(backgroundNormalImage);
+    setStartingState();
+    return true;
+}
+
 void shutdownGame()
 {
     SetMouseVisible(true);

@@ -30,6 +30,15 @@ void computeGameFromSeed(std::int32_t seed);
 // random draws), and no sound.
 void startGameUnseen();
 
+// In a game already started: the state record as start-up finds it, the
+// landscape of another seed (a replay's) computed behind the progress display
+// with start-up's random draws and uploaded as a new backgroundNormalTexture,
+// and the starting state. The glass sprites,
+// the program and the off-screen target stay the ones there are. The texture
+// it replaced is the caller's to keep. False, with backgroundNormalTexture
+// unchanged, when the game was asked to end meanwhile.
+bool computeLandscapeShown(std::int32_t seed);
+
 // Shows the pointer again and releases the off-screen target.
 void shutdownGame();
 

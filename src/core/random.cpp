@@ -24,8 +24,13 @@ std::int32_t step()
 
 void SeedRandom(std::int32_t seed)
 {
-    state = seed & 0x7FFFFFFF;
-    if (state == 0 || state == 0x7FFFFFFF) state = DEFAULT_STATE;
+    state = SeedState(seed);
+}
+
+std::int32_t SeedState(std::int32_t seed)
+{
+    const std::int32_t taken = seed & 0x7FFFFFFF;
+    return taken == 0 || taken == 0x7FFFFFFF ? DEFAULT_STATE : taken;
 }
 
 float RandomFloat()

@@ -5,6 +5,8 @@
 
 // state = seed & 0x7FFFFFFF, or 4660 when that is 0 or 0x7FFFFFFF.
 void SeedRandom(std::int32_t seed);
+// The state SeedRandom makes of a seed: the seed that seeds the same.
+std::int32_t SeedState(std::int32_t seed);
 // One step: a multiple of 2^-24 in [0, 1).
 float RandomFloat();
 // Two steps: a double in [0, 1).

@@ -1,10 +1,28 @@
 #include "game/bonus.h"
 
+#include "core/portable_math.h"
+#include "core/random.h"
 #include "game/game_state.h"
+#include "game/replay_tape.h"
 #include "game/sound_cues.h"
+#include "game/target_motion.h"
 
 namespace {
 constexpr float MARKER_HALF_SIZE = 32.0f;
+}  // namespace
+
+BoltAngles bonusBoltAngles(float spoke)
+{
+    const int shiftX = RandomInt(0, 30);
+    const float alpha =
+        static_cast<float>(static_cast<double>(static_cast<float>(shiftX) + spoke) + clockDegrees(0.05));
+    const float sinAlpha = static_cast<float>(sinDegrees(alpha));
+    const int shiftY = RandomInt(0, 30);
+    const float beta = static_cast<float>(static_cast<double>(static_cast<float>(shiftY) + spoke) + clockDegrees(0.05));
+    const float cosBeta = static_cast<float>(cosDegrees(beta));
+    addToDrawingDigest(sinAlpha);
+    addToDrawingDigest(cosBeta);
+    return {sinAlpha, cosBeta};
 }
 
 void startBonusWhenEarned(float targetX)

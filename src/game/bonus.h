@@ -7,6 +7,16 @@
 // Starts the lightning at the target once the rally has earned it.
 void startBonusWhenEarned(float targetX);
 
+// Where one bolt of the lightning's ring points: spoke degrees, plus a random
+// 0..30 and the clock's turn, once for its x (as a sine) and once for its y (as
+// a cosine). Two random draws and two clock reads, in that order; what they
+// give goes into the drawing's digest (game/replay_tape.h).
+struct BoltAngles {
+    float sinAlpha;
+    float cosBeta;
+};
+BoltAngles bonusBoltAngles(float spoke);
+
 // The lightning fades a step; the marker follows once it has nearly gone.
 void fadeBonusLightning();
 

@@ -1,5 +1,6 @@
 #include "game/delta_runs.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -35,7 +36,8 @@ bool takeNumber(DeltaRunReader& reader, std::uint32_t& number)
         taken |= static_cast<std::uint64_t>(byte & 0x7Fu) << shift;
         if ((byte & 0x80u) == 0) {
             number = static_cast<std::uint32_t>(taken);
-            return taken <= 0xFFFFFFFFu;
+            // A last byte of 0 after others is a needless one: a second encoding.
+            return taken <= 0xFFFFFFFFu && (byte != 0 || shift == 0);
         }
     }
     return false;
@@ -101,6 +103,25 @@ bool nextDeltaRun(DeltaRunReader& reader, std::uint32_t& value)
     }
     --reader.stillLeft;
     value = reader.last;
+    return true;
+}
+
+bool tallyDeltaRuns(const std::vector<std::uint8_t>& bytes, DeltaRunTally& tally)
+{
+    tally = DeltaRunTally{};
+    DeltaRunReader reader = readDeltaRuns(bytes);
+    bool afterStillRun = false;
+    while (reader.at != reader.end) {
+        std::uint32_t step = 0;
+        std::uint32_t more = 0;
+        if (!takeNumber(reader, step) || (step == 0 && (afterStillRun || !takeNumber(reader, more)))) return false;
+        const std::uint64_t length = step == 0 ? static_cast<std::uint64_t>(more) + 1u : 1u;
+        if (step != 0) reader.last += unzigzag(step);
+        afterStillRun = step == 0;
+        tally.values += length;
+        tally.sum += length * reader.last;
+        tally.largest = std::max(tally.largest, reader.last);
+    }
     return true;
 }
 

@@ -40,3 +40,17 @@ bool nextDeltaRun(DeltaRunReader& reader, std::uint32_t& value);
 
 // Whether the reader has given every value its bytes hold.
 bool deltaRunsDone(const DeltaRunReader& reader);
+
+// What the bytes hold, counted without giving each value: how many values,
+// their sum and the largest. A still run counts at once, however long.
+struct DeltaRunTally {
+    std::uint64_t values = 0;
+    std::uint64_t sum = 0;
+    std::uint32_t largest = 0;
+};
+
+// False where the bytes are damaged, or are not as appendDeltaRun writes them:
+// each value has one encoding, so a number with a needless byte, or a still
+// run right after another (which the writer makes only past 2^32 - 1 values
+// that stand still, more than any replay holds), is damage too.
+bool tallyDeltaRuns(const std::vector<std::uint8_t>& bytes, DeltaRunTally& tally);

@@ -8,15 +8,6 @@ namespace {
 
 constexpr float PATTERN_SIX_MAX_SIZE = 512.0f;
 
-// The clock is read afresh for every term, so the motion follows real time
-// whatever the frame rate. The counter is signed and wraps; sinDegrees reduces
-// the angle to one turn first, which keeps the sine accurate for any counter
-// value.
-double clockDegrees(double degreesPerMillisecond)
-{
-    return degreesPerMillisecond * static_cast<double>(tapedMilliseconds());
-}
-
 // centre + amplitude * sin(rate * t), worked out in double and kept as a float.
 float swingSin(int centre, double amplitude, double rate)
 {
@@ -29,6 +20,15 @@ float swingCos(int centre, double amplitude, double rate)
 }
 
 }  // namespace
+
+// The clock is read afresh for every term, so the motion follows real time
+// whatever the frame rate. The counter is signed and wraps; sinDegrees reduces
+// the angle to one turn first, which keeps the sine accurate for any counter
+// value.
+double clockDegrees(double degreesPerMillisecond)
+{
+    return degreesPerMillisecond * static_cast<double>(tapedMilliseconds());
+}
 
 LensPlacement placeLevelTarget()
 {
@@ -72,6 +72,11 @@ LensPlacement placeLevelTarget()
     if (hasExtra) placement.centres[placement.count++] = extra;
     placement.centres[placement.count++] = target;
     placement.halfSize = game.targetSize;
+    // What the clock moved is drawn: it counts in the replay's check.
+    for (int lens = 0; lens < placement.count; ++lens) {
+        addToDrawingDigest(placement.centres[lens].x);
+        addToDrawingDigest(placement.centres[lens].y);
+    }
     return placement;
 }
 

@@ -18,6 +18,10 @@ struct LensPlacement {
     float halfSize = 0.0f;
 };
 
+// The clock's reading (taped) times a rate in degrees a millisecond: the
+// angle of whatever turns with real time (the patterns, the lightning).
+double clockDegrees(double degreesPerMillisecond);
+
 // Works out where this frame's lenses go, reading the clock as the pattern
 // does, and caps the target's size in pattern 6. Once a frame, before the glass
 // pass: the glass leaves out what the lenses hide, and the lenses are drawn

@@ -10,7 +10,7 @@ std::uint32_t drivenValue = 0;
 std::int32_t Milliseconds()
 {
     if (driven) return static_cast<std::int32_t>(drivenValue);
-    return static_cast<std::int32_t>(systemMilliseconds());
+    return static_cast<std::int32_t>(SystemMilliseconds());
 }
 
 void DriveClock(std::uint32_t milliseconds)

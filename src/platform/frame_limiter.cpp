@@ -7,7 +7,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point deadline{};
+Clock::time_point nextFrameDue{};
 bool scheduled = false;
 
 // Sleeping is accurate to somewhat under a millisecond here; the rest is spun.
@@ -21,18 +21,18 @@ void paceFrame(int framesPerSecond)
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
     const auto now = Clock::now();
-    if (!scheduled || now > deadline + period) {
+    if (!scheduled || now > nextFrameDue + period) {
         // First frame, or more than a whole frame late (a stall, a debugger):
         // start a new schedule from here rather than racing to catch up.
-        deadline = now + period;
+        nextFrameDue = now + period;
         scheduled = true;
         return;
     }
-    if (now < deadline) {
-        if (deadline - now > SPIN_MARGIN) std::this_thread::sleep_until(deadline - SPIN_MARGIN);
-        while (Clock::now() < deadline) std::this_thread::yield();
+    if (now < nextFrameDue) {
+        if (nextFrameDue - now > SPIN_MARGIN) std::this_thread::sleep_until(nextFrameDue - SPIN_MARGIN);
+        while (Clock::now() < nextFrameDue) std::this_thread::yield();
     }
-    deadline += period;
+    nextFrameDue += period;
 }
 
 void resetFramePacing()

@@ -135,6 +135,18 @@ ControllerNews controllerEvent(const SDL_Event& event)
         case SDL_CONTROLLER_BUTTON_BACK:
             news.mutePressed = true;
             break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            news.leftPressed = true;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            news.rightPressed = true;
+            break;
+        case SDL_CONTROLLER_BUTTON_A:
+            news.choosePressed = true;
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            news.backPressed = true;
+            break;
         default:
             break;
         }

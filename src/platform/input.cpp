@@ -7,20 +7,23 @@
 #include <cstring>
 
 #include "core/steering.h"
-#include "platform/desktop.h"
+#include "platform/system.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl_controllers.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_presentation.h"
 #include "platform/sdl_sound.h"
 #include "platform/sdl_window.h"
-#include "platform/system.h"
 #include "platform/window_placement.h"
 
 namespace {
 
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_ENTER = 13;
 constexpr int KEY_SPACE = 32;
+constexpr int KEY_LEFT = 37;
 constexpr int KEY_UP = 38;
+constexpr int KEY_RIGHT = 39;
 constexpr int KEY_DOWN = 40;
 
 // Whichever moved last steers the paddle's pointer: the mouse by where it is,
@@ -58,6 +61,9 @@ bool rumbleAllowed = true;
 // than the frame's.
 int pointerWindowX = 0;
 int pointerWindowY = 0;
+// The pause menu's presses, and the left button's, since it last asked.
+std::array<int, MENU_PRESSES> menuHits{};
+int leftClicks = 0;
 bool closeRequested = false;
 bool pointerLeftToPlayer = false;
 // Whether the window has the focus, as the server last answered within this
@@ -79,10 +85,11 @@ int keyCodeFor(SDL_Keycode sym)
     case SDLK_TAB:
         return 9;
     case SDLK_RETURN:
+    case SDLK_KP_ENTER:
         return 13;
     case SDLK_ESCAPE:
         // In a page the game cannot quit: Escape is the pause key there (see system.h).
-        return escapePauses() ? 'P' : KEY_ESCAPE;
+        return EscapePauses() ? 'P' : KEY_ESCAPE;
     case SDLK_SPACE:
         return 32;
     case SDLK_LEFT:
@@ -148,6 +155,39 @@ void handleControllerEvent(const SDL_Event& event)
     }
     if (news.pausePressed) ++keyHits['P'];
     if (news.mutePressed) ++keyHits['M'];
+    if (news.upPressed) ++menuHits[MENU_UP];
+    if (news.downPressed) ++menuHits[MENU_DOWN];
+    if (news.leftPressed) ++menuHits[MENU_LEFT];
+    if (news.rightPressed) ++menuHits[MENU_RIGHT];
+    if (news.choosePressed) ++menuHits[MENU_CHOOSE];
+    if (news.backPressed) ++menuHits[MENU_BACK];
+}
+
+// The menu's presses among the keys: the arrows, Enter and Backspace.
+void countMenuKey(int code)
+{
+    switch (code) {
+    case KEY_UP:
+        ++menuHits[MENU_UP];
+        break;
+    case KEY_DOWN:
+        ++menuHits[MENU_DOWN];
+        break;
+    case KEY_LEFT:
+        ++menuHits[MENU_LEFT];
+        break;
+    case KEY_RIGHT:
+        ++menuHits[MENU_RIGHT];
+        break;
+    case KEY_ENTER:
+        ++menuHits[MENU_CHOOSE];
+        break;
+    case KEY_BACKSPACE:
+        ++menuHits[MENU_BACK];
+        break;
+    default:
+        break;
+    }
 }
 
 // One frame of steering by keys or a controller: a ramp for held directions,
@@ -187,7 +227,7 @@ void handleEvent(const SDL_Event& event)
     switch (event.type) {
     case SDL_QUIT:
         // SDL says a lost compositor the way it says a close request.
-        checkDisplayConnection();
+        CheckDisplayConnection();
         closeRequested = true;
         break;
     case SDL_WINDOWEVENT:
@@ -218,7 +258,10 @@ void handleEvent(const SDL_Event& event)
         }
         const int code = keyCodeFor(sym);
         if (code == 0 || event.key.repeat) break;
-        if (!keyHeld[code]) ++keyHits[code];
+        if (!keyHeld[code]) {
+            ++keyHits[code];
+            countMenuKey(code);
+        }
         keyHeld[code] = true;
         if (isUpKey(code) || isDownKey(code)) {
             steerWith(Driver::Keys, -1);
@@ -249,6 +292,7 @@ void handleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         const int button = buttonFor(event.button.button);
         if (button != 0) buttonHeld[button] = event.type == SDL_MOUSEBUTTONDOWN;
+        if (button == 1 && event.type == SDL_MOUSEBUTTONDOWN) ++leftClicks;
         break;
     }
     // Headphones pulled out, a USB device unplugged: the sound's business.
@@ -269,7 +313,7 @@ void forgetInputFocus()
 
 bool hasInputFocus(SDL_Window* window)
 {
-    if (focusAnswer < 0) focusAnswer = windowHasInputFocus(window) ? 1 : 0;
+    if (focusAnswer < 0) focusAnswer = WindowHasInputFocus(window) ? 1 : 0;
     return focusAnswer == 1;
 }
 
@@ -301,6 +345,8 @@ void ResetInputState()
     keyHeld.fill(false);
     keyHits.fill(0);
     buttonHeld.fill(false);
+    menuHits.fill(0);
+    leftClicks = 0;
     focusAnswer = -1;
     driver = Driver::Mouse;
     drivingController = -1;
@@ -318,6 +364,39 @@ int KeyHit(int key)
     const int hits = keyHits[key];
     keyHits[key] = 0;
     return hits;
+}
+
+void PressKey(int key)
+{
+    if (key >= 1 && key <= 255) ++keyHits[key];
+}
+
+int MenuPressHit(int press)
+{
+    PumpInputEvents();
+    if (press < 0 || press >= MENU_PRESSES) return 0;
+    const int hits = menuHits[press];
+    menuHits[press] = 0;
+    return hits;
+}
+
+int MouseClicks()
+{
+    PumpInputEvents();
+    const int clicks = leftClicks;
+    leftClicks = 0;
+    return clicks;
+}
+
+void PointerInFrame(int& x, int& y)
+{
+    PumpInputEvents();
+    if (platformWindow() == nullptr) {
+        x = y = -1;
+        return;
+    }
+    x = frameXFromWindow(pointerWindowX);
+    y = frameYFromWindow(pointerWindowY);
 }
 
 bool KeyDown(int key)
@@ -409,7 +488,7 @@ bool QuitRequestPending()
     SDL_Event events[16];
     if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
         // SDL says a lost compositor the way it says a close request.
-        checkDisplayConnection();
+        CheckDisplayConnection();
         return true;
     }
     const int count = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);

@@ -18,6 +18,25 @@ enum : int { KEY_ESCAPE = 27 };
 // counts. A controller's Start counts as P, its Back as M.
 int KeyHit(int key);
 
+// Counts as one press of the key, as if the player had made it: the pause
+// menu's Resume is a press of P and its Quit one of Escape, so that what they
+// do reaches the game the way those keys do.
+void PressKey(int key);
+
+// The pause menu's own presses since the last MenuPressHit of that kind, like
+// KeyHit: the arrow keys and a controller's d-pad move, Enter (not Alt+Enter)
+// and a controller's A choose, Backspace and a controller's B go back. The
+// arrows still steer and A still boosts for the game; what keeps those from
+// the game while the menu shows is the menu's business.
+enum MenuPress : int { MENU_UP, MENU_DOWN, MENU_LEFT, MENU_RIGHT, MENU_CHOOSE, MENU_BACK, MENU_PRESSES };
+int MenuPressHit(int press);
+
+// Presses of the left mouse button since the last call, and where the pointer
+// is now, in the pixels of the game's frame. Unlike MouseY, never steps the
+// pointer that keys and a controller steer.
+int MouseClicks();
+void PointerInFrame(int& x, int& y);
+
 // Whether the key is held now.
 bool KeyDown(int key);
 

@@ -259,7 +259,7 @@ void SetFullScreen(bool on)
 
 bool UnpacedFrameDue()
 {
-    return std::chrono::steady_clock::now() - lastPresent >= refreshPeriod && displayTakesFrame();
+    return std::chrono::steady_clock::now() - lastPresent >= refreshPeriod && DisplayTakesFrame();
 }
 
 void presentFrame(SDL_Window* window, bool paced)
@@ -281,7 +281,7 @@ void presentFrame(SDL_Window* window, bool paced)
     // A compositor that repaints slowly (under load, or drawing in software
     // itself) says when it takes the next unpaced frame; paced ones the
     // driver holds back itself.
-    if (!paced) askDisplayForNextFrame();
+    if (!paced) AskDisplayForNextFrame();
     SDL_GL_SwapWindow(window);
     afterPresent(window);
 }

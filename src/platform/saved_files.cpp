@@ -46,20 +46,20 @@ const char* fileName(SavedFile file)
 
 std::string inFolder(const std::string& folder, const std::string& name)
 {
-    return folder + pathSeparator() + name;
+    return folder + PathSeparator() + name;
 }
 
 bool isLink(const std::string& path)
 {
     std::string ignored;
-    return lookAtPath(path, ignored) == PathLook::Link;
+    return LookAtPath(path, ignored) == PathLook::Link;
 }
 
 // A link whose target cannot be opened, why is the reason. Where the system
 // tells what the link says, the message names it.
 std::string linkOutOfReach(const std::string& path, const SystemFault& why)
 {
-    const std::string text = linkText(path);
+    const std::string text = LinkText(path);
     const bool missing = why.kind == Kind::Missing;
     if (text.empty()) {
         const std::string start = printableQuoted(path) + " is a link";
@@ -77,7 +77,7 @@ std::string regularTarget(const std::string& path, std::string& fault)
 {
     bool regular = false;
     SystemFault why;
-    const std::string target = linkEnd(path, regular, why);
+    const std::string target = LinkEnd(path, regular, why);
     if (target.empty()) {
         fault = linkOutOfReach(path, why);
         return "";
@@ -95,23 +95,23 @@ bool lockFolder(const std::string& folder, unsigned lockSlot, SystemHandle& lock
 {
     std::string at;
     SystemFault why;
-    if (!makeFolders(folder, at, why)) {
+    if (!MakeFolders(folder, at, why)) {
         fault = why.kind == Kind::NotFolder ? printableQuoted(at) + " is not a folder"
                                             : "cannot make the folder " + printableQuoted(at) + ": " + why.reason;
         return false;
     }
     SystemHandle opened = NO_SYSTEM_HANDLE;
-    if (!openFolderLock(folder, opened, why)) {
+    if (!OpenFolderLock(folder, opened, why)) {
         fault = "cannot use the folder " + printableQuoted(folder) + ": " + why.reason;
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
-    while (!takeFolderLock(opened, lockSlot, why)) {
+    while (!TakeFolderLock(opened, lockSlot, why)) {
         if (why.kind == Kind::Busy && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        releaseFolderLock(opened, lockSlot);
+        ReleaseFolderLock(opened, lockSlot);
         fault = why.kind == Kind::Busy ? printableQuoted(folder) + " stays locked by another program"
                                        : "cannot lock " + printableQuoted(folder) + ": " + why.reason;
         return false;
@@ -123,7 +123,7 @@ bool lockFolder(const std::string& folder, unsigned lockSlot, SystemHandle& lock
 void unlockFolder(SystemHandle& lock, unsigned lockSlot)
 {
     if (lock == NO_SYSTEM_HANDLE) return;
-    releaseFolderLock(lock, lockSlot);
+    ReleaseFolderLock(lock, lockSlot);
     lock = NO_SYSTEM_HANDLE;
 }
 
@@ -132,7 +132,7 @@ bool replaceWhole(const std::string& path, const std::string& bytes, bool ownFol
                   std::string& fault)
 {
     SystemFault why;
-    switch (replaceFile(path, bytes, ownFolder, attributes, why)) {
+    switch (ReplaceFile(path, bytes, ownFolder, attributes, why)) {
     case Replaced::Done:
         return true;
     case Replaced::NotWritten:
@@ -157,7 +157,7 @@ SavedText unopened(const std::string& path, const SystemFault& opened)
 {
     SavedText result;
     std::string fault;
-    const PathLook look = lookAtPath(path, fault);
+    const PathLook look = LookAtPath(path, fault);
     if (look == PathLook::Nothing && opened.kind == Kind::Missing) return result;
     if (look == PathLook::Unreachable) {
         result.state = SavedState::Unavailable;
@@ -167,7 +167,7 @@ SavedText unopened(const std::string& path, const SystemFault& opened)
     if (look == PathLook::Link) {
         bool regular = false;
         SystemFault why;
-        if (linkEnd(path, regular, why).empty()) {
+        if (LinkEnd(path, regular, why).empty()) {
             result.state = SavedState::Unavailable;
             result.fault = linkOutOfReach(path, why);
             return result;
@@ -181,7 +181,7 @@ SavedText unopened(const std::string& path, const SystemFault& opened)
 // The replays, beside the records.
 std::string replayFolder(std::string& fault)
 {
-    const std::string folder = savedFolder(SavedFile::Records, fault);
+    const std::string folder = SavedFolder(SavedFile::Records, fault);
     return folder.empty() ? "" : inFolder(folder, "replays");
 }
 
@@ -191,7 +191,7 @@ SystemHandle replayLock = NO_SYSTEM_HANDLE;
 
 std::string SavedFilePath(SavedFile file, std::string& fault)
 {
-    const std::string folder = savedFolder(file, fault);
+    const std::string folder = SavedFolder(file, fault);
     return folder.empty() ? "" : inFolder(folder, fileName(file));
 }
 
@@ -209,7 +209,7 @@ SavedText ReadSavedFile(SavedFile file)
 bool LockSavedFile(SavedFile file, std::string& fault)
 {
     UnlockSavedFile(file);
-    const std::string folder = savedFolder(file, fault);
+    const std::string folder = SavedFolder(file, fault);
     return !folder.empty() && lockFolder(folder, slot(file), held[slot(file)].lock, fault);
 }
 
@@ -237,7 +237,7 @@ bool WriteSavedFile(SavedFile file, const std::string& text, std::string& fault)
     }
     // The attributes the player gave the file it replaces, or the one set
     // aside just now.
-    KeptAttributes attributes = fileAttributes(target);
+    KeptAttributes attributes = FileAttributes(target);
     if (!attributes.known) attributes = lock.asideAttributes;
     return replaceWhole(target, text, !link, attributes, fault);
 }
@@ -258,12 +258,12 @@ std::string SetSavedFileAside(SavedFile file, std::string& fault)
         const std::string target = regularTarget(path, ignored);
         if (!target.empty()) moved = target;
     }
-    const KeptAttributes attributes = fileAttributes(moved);
+    const KeptAttributes attributes = FileAttributes(moved);
     for (int number = 1; number <= 9; ++number) {
         std::string aside = moved + ".damaged";
         if (number > 1) aside += '-' + std::to_string(number);
         SystemFault why;
-        if (renameWithoutReplacing(moved, aside, why)) {
+        if (RenameWithoutReplacing(moved, aside, why)) {
             if (moved != path) lock.asideTarget = moved;
             lock.asideAttributes = attributes;
             return aside;
@@ -305,7 +305,7 @@ std::vector<std::string> ReplayFileNames()
     std::string fault;
     const std::string folder = replayFolder(fault);
     if (folder.empty()) return names;
-    for (std::string& name : folderNames(folder))
+    for (std::string& name : FolderNames(folder))
         if (IsReplayFileName(name)) names.push_back(std::move(name));
     return names;
 }
@@ -324,7 +324,7 @@ bool RemoveReplayFile(const std::string& name, std::string& fault)
 {
     const std::string path = inFolder(replayFolder(fault), name);
     SystemFault why;
-    if (replayLock != NO_SYSTEM_HANDLE && removeFile(path, why)) return true;
+    if (replayLock != NO_SYSTEM_HANDLE && RemoveFile(path, why)) return true;
     fault = "cannot remove " + printableQuoted(path) + ": " +
             (replayLock == NO_SYSTEM_HANDLE ? std::string("its folder is not locked") : why.reason);
     return false;
@@ -333,12 +333,12 @@ bool RemoveReplayFile(const std::string& name, std::string& fault)
 SavedText ReadWholeFile(const std::string& path, std::size_t limit)
 {
     SystemFault why;
-    const SystemHandle file = openToRead(path, why);
+    const SystemHandle file = OpenToRead(path, why);
     if (file == NO_SYSTEM_HANDLE) return unopened(path, why);
     SavedText result;
     result.state = SavedState::Damaged;
     std::uint64_t size = 0;
-    const OpenKind kind = openFileKind(file, size, why);
+    const OpenKind kind = OpenFileKind(file, size, why);
     if (kind == OpenKind::Failed) {
         result.fault = "cannot be read (" + why.reason + ")";
     } else if (kind == OpenKind::Directory) {
@@ -354,7 +354,7 @@ SavedText ReadWholeFile(const std::string& path, std::size_t limit)
         std::size_t got = 0;
         for (;;) {
             if (got == result.text.size()) result.text.resize(std::min(limit + 1, 2 * got));
-            const long long chunk = readSome(file, result.text.data() + got, result.text.size() - got, why);
+            const long long chunk = ReadSome(file, result.text.data() + got, result.text.size() - got, why);
             if (chunk < 0) {
                 result.fault = "cannot be read (" + why.reason + ")";
                 break;
@@ -367,6 +367,6 @@ SavedText ReadWholeFile(const std::string& path, std::size_t limit)
         if (result.fault.empty()) result.state = SavedState::Read;
     }
     if (result.state != SavedState::Read) result.text.clear();
-    closeFile(file);
+    CloseFile(file);
     return result;
 }

@@ -29,6 +29,13 @@ struct ControllerNews {
     bool pausePressed = false;  // Start, the P of the pad
     bool mutePressed = false;   // Back, its M
     bool removed = false;       // unplugged, and closed
+    // For the pause menu: the d-pad's sides, A to choose and B to go back. A
+    // holds the boost too (anyControllerBoosting); the menu keeps it from the
+    // game while it shows.
+    bool leftPressed = false;
+    bool rightPressed = false;
+    bool choosePressed = false;
+    bool backPressed = false;
 };
 
 // Whether the event is one controllerEvent reads (added, removed, a button

@@ -69,7 +69,7 @@ void FatalError(const char* format, ...)
     message = printableLine(message + fallbackNote);
     std::fprintf(stderr, "varnocle: %s\n", message.c_str());
     std::fflush(stderr);
-    showFatalMessage(message);
+    ShowFatalMessage(message);
     std::exit(1);
 }
 
@@ -106,7 +106,7 @@ void openWindow(int width, int height, int flags, bool shown)
 {
     if (gameWindow != nullptr || offscreen) FatalError("the game window is already open");
 
-    startVideo();
+    StartVideo();
     if (const char* videoDriver = SDL_GetCurrentVideoDriver(); showsNoWindow(videoDriver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         FatalError("the video driver %s that SDL_VIDEODRIVER asks for shows no window",
@@ -138,7 +138,7 @@ void openWindow(int width, int height, int flags, bool shown)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         FatalError("cannot open a %dx%d OpenGL window: %s", width, height, reason.c_str());
     }
-    watchDisplay(gameWindow);
+    WatchDisplay(gameWindow);
     if (shown) showGameWindow(gameWindow, width, height);
     context = SDL_GL_CreateContext(gameWindow);
     if (context == nullptr) {
@@ -176,7 +176,7 @@ void OpenOffscreenGraphics(int width, int height)
     SDL_setenv("LP_NUM_THREADS", "0", 0);
     std::string fault;
     BeginStderrCapture();
-    const bool displayless = openDisplaylessContext(fault);
+    const bool displayless = OpenDisplaylessContext(fault);
     contextNoise = EndStderrCapture();
     if (displayless) {
         offscreen = true;
@@ -246,7 +246,7 @@ void Flip(int sync)
         SDL_GL_SetSwapInterval(interval);
         lastSwapInterval = interval;
     }
-    checkDisplayConnection();
+    CheckDisplayConnection();
     presentFrame(gameWindow, sync != 0);
     // Where the driver honours the interval, the swap has already waited for the
     // retrace and this finds the deadline passed. Where it does not (Xvfb, some
@@ -282,11 +282,11 @@ int FrameRateCap()
 
 void CloseGraphics()
 {
-    if (offscreen) closeDisplaylessContext();
+    if (offscreen) CloseDisplaylessContext();
     offscreen = false;
     framesShown = true;
     closeControllers();
-    watchDisplay(nullptr);
+    WatchDisplay(nullptr);
     stopPresentation();
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (gameWindow != nullptr) SDL_DestroyWindow(gameWindow);

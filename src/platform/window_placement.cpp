@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/desktop.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -71,22 +71,22 @@ bool later(Uint32 now, Uint32 due)
 DesktopView lookAt(SDL_Window* window)
 {
     DesktopView view;
-    view.managed = windowManagerRunning(window);
+    view.managed = WindowManagerRunning(window);
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    if (!desktopScreenArea(window, &view.screen) && SDL_GetDisplayBounds(display, &view.screen) != 0)
+    if (!DesktopScreenArea(window, &view.screen) && SDL_GetDisplayBounds(display, &view.screen) != 0)
         view.screen = SDL_Rect{0, 0, gameFrameWidth, gameFrameHeight};
-    if (desktopClientArea(window, &view.client)) {
-        view.viewable = desktopWindowViewable(window);
+    if (DesktopClientArea(window, &view.client)) {
+        view.viewable = DesktopWindowViewable(window);
         // A manager that has left may leave its word on the frame and the panels behind.
         if (view.managed) {
             view.frameKnown =
-                desktopFrameExtents(window, &view.frame.left, &view.frame.right, &view.frame.top, &view.frame.bottom);
+                DesktopFrameExtents(window, &view.frame.left, &view.frame.right, &view.frame.top, &view.frame.bottom);
             // A manager that does not say (weston) still frames the window
             // in a window of its own: all of that is kept on the screen.
             if (!view.frameKnown)
-                view.frameKnown = desktopParentFrame(window, &view.frame.left, &view.frame.right, &view.frame.top,
+                view.frameKnown = DesktopParentFrame(window, &view.frame.left, &view.frame.right, &view.frame.top,
                                                      &view.frame.bottom);
-            if (!desktopWorkArea(window, &view.work)) view.work = view.screen;
+            if (!DesktopWorkArea(window, &view.work)) view.work = view.screen;
         } else {
             view.work = view.screen;
         }
@@ -149,7 +149,7 @@ void awaitChange(SDL_Window* window, const SDL_Rect& before)
 {
     for (int i = 0; i < 25; ++i) {
         SDL_Rect now;
-        if (!desktopClientArea(window, &now) || !sameRect(now, before)) return;
+        if (!DesktopClientArea(window, &now) || !sameRect(now, before)) return;
         SDL_Delay(8);
     }
 }
@@ -157,7 +157,7 @@ void awaitChange(SDL_Window* window, const SDL_Rect& before)
 // Moves the window's client area to (x, y), frame or not.
 void moveClientTo(SDL_Window* window, int x, int y)
 {
-    if (!desktopKnowsWindow(window)) {
+    if (!DesktopKnowsWindow(window)) {
         SDL_SetWindowPosition(window, x, y);
         return;
     }
@@ -167,12 +167,12 @@ void moveClientTo(SDL_Window* window, int x, int y)
     int requestY = y - seen.frame.top;
     for (int attempt = 0; attempt < 2; ++attempt) {
         SDL_Rect before;
-        desktopClientArea(window, &before);
+        DesktopClientArea(window, &before);
         if (before.x == x && before.y == y) return;
-        desktopMoveWindow(window, requestX, requestY);
+        DesktopMoveWindow(window, requestX, requestY);
         awaitChange(window, before);
         SDL_Rect after;
-        desktopClientArea(window, &after);
+        DesktopClientArea(window, &after);
         requestX += x - after.x;
         requestY += y - after.y;
     }
@@ -182,10 +182,10 @@ void moveClientTo(SDL_Window* window, int x, int y)
 void placeClient(SDL_Window* window, const SDL_Rect& target)
 {
     SDL_Rect now = seen.client;
-    if (desktopKnowsWindow(window)) desktopClientArea(window, &now);
+    if (DesktopKnowsWindow(window)) DesktopClientArea(window, &now);
     if (now.w != target.w || now.h != target.h) {
         SDL_SetWindowSize(window, target.w, target.h);
-        if (desktopKnowsWindow(window)) awaitChange(window, now);
+        if (DesktopKnowsWindow(window)) awaitChange(window, now);
     }
     moveClientTo(window, target.x, target.y);
     dirty = true;
@@ -211,9 +211,9 @@ void coverScreen(SDL_Window* window)
 {
     SDL_SetWindowSize(window, seen.screen.w, seen.screen.h);
     SDL_Rect now = seen.client;
-    if (desktopKnowsWindow(window)) awaitChange(window, now);
-    if (desktopKnowsWindow(window))
-        desktopMoveWindow(window, seen.screen.x, seen.screen.y);
+    if (DesktopKnowsWindow(window)) awaitChange(window, now);
+    if (DesktopKnowsWindow(window))
+        DesktopMoveWindow(window, seen.screen.x, seen.screen.y);
     else
         SDL_SetWindowPosition(window, seen.screen.x, seen.screen.y);
     dirty = true;
@@ -253,8 +253,8 @@ void showGameWindow(SDL_Window* window, int width, int height)
     // A window manager that knows the desktop conventions says before the
     // window is mapped what frame it will draw: then the window is mapped in
     // its place at once.
-    if (seen.managed && desktopKnowsWindow(window)) {
-        requestDesktopFrameExtents(window);
+    if (seen.managed && DesktopKnowsWindow(window)) {
+        RequestDesktopFrameExtents(window);
         for (int i = 0; i < 30 && !seen.frameKnown; ++i) {
             SDL_Delay(10);
             look(window);
@@ -274,7 +274,7 @@ void showGameWindow(SDL_Window* window, int width, int height)
     // half a second).
     for (int i = 0; i < 50; ++i) {
         look(window);
-        if ((seen.frameKnown && seen.viewable) || !desktopKnowsWindow(window)) break;
+        if ((seen.frameKnown && seen.viewable) || !DesktopKnowsWindow(window)) break;
         SDL_Delay(10);
     }
     lastFit = SDL_Rect{};  // mapped now: the manager has had its say on the place
@@ -352,7 +352,7 @@ void followDesktop(SDL_Window* window)
 
 SDL_Point windowPixels(SDL_Window* window)
 {
-    if (looked && desktopKnowsWindow(window)) return SDL_Point{seen.client.w, seen.client.h};
+    if (looked && DesktopKnowsWindow(window)) return SDL_Point{seen.client.w, seen.client.h};
     SDL_Point size{gameFrameWidth, gameFrameHeight};
     if (window != nullptr) SDL_GL_GetDrawableSize(window, &size.x, &size.y);
     return size;

@@ -1,9 +1,7 @@
 #include "render/level_target.h"
 
-#include "core/portable_math.h"
-#include "core/random.h"
+#include "game/bonus.h"
 #include "game/game_state.h"
-#include "game/replay_tape.h"
 #include "platform/gl.h"
 #include "render/lens_mask.h"
 #include "render/primitives.h"
@@ -15,23 +13,12 @@ constexpr float BONUS_SPRITE_SIZE = 32.0f;
 constexpr float MARKER_HALF_SIZE = 32.0f;
 constexpr float ARROW_SIZE = 20.0f;
 
-// The lightning turns with the clock, read afresh for every bolt.
-double clockDegrees(double degreesPerMillisecond)
-{
-    return degreesPerMillisecond * static_cast<double>(tapedMilliseconds());
-}
-
-// One lightning bolt of the ring, shifted by `spoke` degrees plus a random 0..30
-// separately for its x and its y.
+// One lightning bolt of the ring, pointing where the rules' angles say.
 void drawBonusBolt(float x, float y, float spoke)
 {
-    const int shiftX = RandomInt(0, 30);
-    const float alpha =
-        static_cast<float>(static_cast<double>(static_cast<float>(shiftX) + spoke) + clockDegrees(0.05));
-    const float sinAlpha = static_cast<float>(sinDegrees(alpha));
-    const int shiftY = RandomInt(0, 30);
-    const float beta = static_cast<float>(static_cast<double>(static_cast<float>(shiftY) + spoke) + clockDegrees(0.05));
-    const float cosBeta = static_cast<float>(cosDegrees(beta));
+    const BoltAngles angles = bonusBoltAngles(spoke);
+    const float sinAlpha = angles.sinAlpha;
+    const float cosBeta = angles.cosBeta;
 
     const int jitter = static_cast<int>(20.0f + 30.0f * game.bonusFade);
     // From just inside the target's rim in to the edge of the growing sprite.

@@ -46,6 +46,11 @@ void createFontTexture()
 
 void DrawText(const char* text, int x, int y)
 {
+    DrawTextScaled(text, x, y, 1);
+}
+
+void DrawTextScaled(const char* text, int x, int y, int scale)
+{
     if (text == nullptr || *text == '\0') return;
 
     glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
@@ -68,10 +73,12 @@ void DrawText(const char* text, int x, int y)
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
+    const float cellW = static_cast<float>(GLYPH_W * scale);
+    const float cellH = static_cast<float>(GLYPH_H * scale);
     glBegin(GL_QUADS);
     float left = static_cast<float>(x);
     const float top = static_cast<float>(y);
-    for (const char* c = text; *c != '\0'; ++c, left += GLYPH_W) {
+    for (const char* c = text; *c != '\0'; ++c, left += cellW) {
         const int code = static_cast<unsigned char>(*c);
         if (code < FIRST_CODE || code > 127) continue;
         const int glyph = code - FIRST_CODE;
@@ -82,11 +89,11 @@ void DrawText(const char* text, int x, int y)
         glTexCoord2f(s0, t0);
         glVertex2f(left, top);
         glTexCoord2f(s0, t1);
-        glVertex2f(left, top + GLYPH_H);
+        glVertex2f(left, top + cellH);
         glTexCoord2f(s1, t1);
-        glVertex2f(left + GLYPH_W, top + GLYPH_H);
+        glVertex2f(left + cellW, top + cellH);
         glTexCoord2f(s1, t0);
-        glVertex2f(left + GLYPH_W, top);
+        glVertex2f(left + cellW, top);
     }
     glEnd();
 

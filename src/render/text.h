@@ -8,6 +8,11 @@
 // transform state it touches.
 void DrawText(const char* text, int x, int y);
 
+// The same with every glyph drawn scale times as wide and as high, each texel
+// a square of scale pixels: text that stays readable in a window that shows
+// the frame scaled down.
+void DrawTextScaled(const char* text, int x, int y, int scale);
+
 // The font: 96 glyphs for codes 32..127, 16 rows each, most significant bit on
 // the left. Generated at build time from a console font.
 extern const unsigned char fontGlyphs[96][16];

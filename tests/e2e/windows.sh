@@ -202,9 +202,11 @@ if [ ${#kept[@]} = 1 ]; then
 else
     fail "the game left ${#kept[@]} replays: ${kept[*]}"
 fi
-cp "$here/../data/scripted.replay" "$work/"
-out=$(cd "$work" && "$wine" "$build/varnocle.exe" --replay scripted.replay --check 2>&1 | tr -d '\r')
-[ "$out" = "replay matched: 1500 frames" ] || fail "the stored game checked under Wine: $out"
+for stored in scripted.replay scripted-2.replay; do
+    cp "$here/../data/$stored" "$work/"
+    out=$(cd "$work" && "$wine" "$build/varnocle.exe" --replay "$stored" --check 2>&1 | tr -d '\r')
+    [ "$out" = "replay matched: 1500 frames" ] || fail "the stored game $stored checked under Wine: $out"
+done
 
 # The close box (Wine draws the frame where no window manager does), Alt+F4,
 # and the end of the session, each as a close request.

@@ -6,6 +6,7 @@
 // pause.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@
 
 #include "app/main_loop.h"
 #include "app/player_files.h"
+#include "app/records.h"
 #include "app/replay_files.h"
 #include "app/replay_format.h"
 #include "app/replay_viewer.h"
@@ -125,6 +127,142 @@ Replay throughTheFile(const Replay& replay)
     return read;
 }
 
+// Delta runs of these values.
+std::vector<std::uint8_t> deltaRuns(const std::vector<std::uint32_t>& values)
+{
+    DeltaRunWriter writer;
+    for (const std::uint32_t value : values) appendDeltaRun(writer, value);
+    return closedDeltaRuns(writer);
+}
+
+// A still run of this many zeros, written straight (appending billions would
+// take a while).
+std::vector<std::uint8_t> stillZeros(std::uint32_t count)
+{
+    std::vector<std::uint8_t> bytes{0};
+    std::uint32_t more = count - 1;
+    for (; more >= 0x80u; more >>= 7) bytes.push_back(static_cast<std::uint8_t>(more | 0x80u));
+    bytes.push_back(static_cast<std::uint8_t>(more));
+    return bytes;
+}
+
+// A replay of frames that read nothing, whole as the game writes one: every
+// frame's counts, one snapshot.
+Replay quietReplay(std::uint32_t frames)
+{
+    Replay replay;
+    replay.gameVersion = "1.0.0";
+    replay.startTime = 1800000000;
+    replay.seed = 4660;
+    replay.frames = frames;
+    for (int kind = 0; kind < READ_KINDS; ++kind) replay.streams[COUNTS_STREAM + kind] = stillZeros(frames);
+    for (int stream = SNAPSHOT_STREAM; stream < TAPE_STREAMS; ++stream)
+        replay.streams[stream] = deltaRuns(std::vector<std::uint32_t>(frames / SNAPSHOT_INTERVAL + 1, 0));
+    return replay;
+}
+
+// A small replay of two frames that read the clock once each, as bytes.
+std::string smallReplayFile()
+{
+    Replay replay = quietReplay(2);
+    replay.seed = 4661;
+    replay.highestLevel = 3;
+    replay.streams[COUNTS_STREAM + READ_CLOCK] = deltaRuns({1, 1});
+    replay.streams[ANSWERS_STREAM + READ_CLOCK] = deltaRuns({17, 34});
+    return replayFileBytes(replay);
+}
+
+// Where a file's header ends: its checksum follows.
+std::size_t headerEndOf(const std::string& bytes)
+{
+    return 20 + (static_cast<unsigned char>(bytes[18]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[19]))
+                                                             << 8);
+}
+
+void put32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int byte = 0; byte < 4; ++byte)
+        bytes[at + static_cast<std::size_t>(byte)] = static_cast<char>(value >> (8 * byte));
+}
+
+// Both checksums made to match, as a writer of another mind would.
+std::string withChecksums(std::string bytes)
+{
+    auto crc = [&bytes](std::size_t length) {
+        return static_cast<std::uint32_t>(
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(length)));
+    };
+    const std::size_t end = headerEndOf(bytes);
+    put32(bytes, end, crc(end));
+    put32(bytes, bytes.size() - 4, crc(bytes.size() - 4));
+    return bytes;
+}
+
+// The file with its packed tape replaced and the header's lengths made to
+// match (the tape's unpacked length as given).
+std::string withPackedTape(const std::string& bytes, const std::string& packed, std::uint32_t unpackedLength)
+{
+    const std::size_t end = headerEndOf(bytes);
+    std::string changed = bytes.substr(0, end + 4) + packed + std::string(4, '\0');
+    put32(changed, end - 8, unpackedLength);
+    put32(changed, end - 4, static_cast<std::uint32_t>(packed.size()));
+    return withChecksums(changed);
+}
+
+std::string packed(const std::string& tape)
+{
+    uLongf length = compressBound(static_cast<uLong>(tape.size()));
+    std::string out(length, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(tape.data()),
+              static_cast<uLong>(tape.size()), Z_BEST_COMPRESSION);
+    out.resize(length);
+    return out;
+}
+
+// The prefix, then count zero bytes, packed a piece at a time: a bomb of a tape.
+std::string packedZeros(std::size_t count, const std::string& prefix = "")
+{
+    z_stream zlib{};
+    deflateInit(&zlib, Z_BEST_COMPRESSION);
+    std::string out;
+    char piece[1 << 16];
+    auto feed = [&](const char* bytes, std::size_t size, int flush) {
+        zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+        zlib.avail_in = static_cast<uInt>(size);
+        do {
+            zlib.next_out = reinterpret_cast<Bytef*>(piece);
+            zlib.avail_out = sizeof piece;
+            deflate(&zlib, flush);
+            out.append(piece, sizeof piece - zlib.avail_out);
+        } while (zlib.avail_out == 0 || zlib.avail_in > 0);
+    };
+    feed(prefix.data(), prefix.size(), Z_NO_FLUSH);
+    const std::string zeros(1u << 20, '\0');
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t step = std::min(left, zeros.size());
+        left -= step;
+        feed(zeros.data(), step, Z_NO_FLUSH);
+    }
+    feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&zlib);
+    return out;
+}
+
+// A replay's tape unpacked, as the file keeps it: each stream's length, then
+// its bytes.
+std::string unpackedTape(const Replay& replay)
+{
+    std::string tape;
+    for (const std::vector<std::uint8_t>& stream : replay.streams) {
+        for (std::size_t size = stream.size();; size >>= 7) {
+            tape.push_back(static_cast<char>((size & 0x7Fu) | (size >= 0x80u ? 0x80u : 0u)));
+            if (size < 0x80u) break;
+        }
+        tape.append(stream.begin(), stream.end());
+    }
+    return tape;
+}
+
 // Input the game must not see while a replay plays: the pointer all over the
 // place, the boost button, A and P, and a clock of its own.
 void stirThePlayersDevices(std::mt19937& noise, bool keysToo)
@@ -205,7 +343,8 @@ TEST_F(ReplayPlayback, CheckedTheGameIsTheSameAfterEveryFrame)
 TEST_F(ReplayPlayback, WatchedTheGameIsTheSameAfterEveryFrameWhateverTheViewerDoes)
 {
     const Recording& watched = *shortRecording;
-    startPlayback(throughTheFile(watched.replay));
+    const Replay replay = throughTheFile(watched.replay);
+    startPlayback(replay);
     KeepFrameOffScreen(true);
     std::mt19937 noise(8);
     int pausedSteps = 0;
@@ -250,7 +389,8 @@ TEST_F(ReplayPlayback, AGameSteeredByKeysPlaysBackWithoutThem)
     }
     EXPECT_GT(highest - lowest, 100.0f) << "the keys moved the paddle";
 
-    startPlayback(throughTheFile(keys.replay));
+    const Replay replay = throughTheFile(keys.replay);
+    startPlayback(replay);
     ShowFrames(false);
     while (tapePlaying()) {
         const bool goesOn = runFrame();
@@ -306,6 +446,87 @@ std::string checkedDifference(const Replay& replay)
     return difference;
 }
 
+// Plays a replay back as --check does, the records watched, and gives the
+// line it ends with.
+std::string checkedVerdict(const Replay& replay)
+{
+    startTapePlayback(replay);
+    startTestGame(tapedSeed());
+    startReplayRecordsWatch();
+    ShowFrames(false);
+    while (tapePlaying())
+        if (runFrame()) watchFrameForRecords();
+    ShowFrames(true);
+    bool asRecorded = false;
+    const std::string verdict = replayVerdict(replay, false, asRecorded);
+    EXPECT_EQ(asRecorded, verdict.rfind("replay matched: ", 0) == 0) << verdict;
+    stopTape();
+    return verdict;
+}
+
+// What the drawing works out from the clock is checked like the state: a
+// clock answer changed (the checksums made to match) no longer passes for the
+// run, though no field of the state moves. So are the header's records, which
+// --replays lists and the record run is kept for; and what the file says is
+// escaped before it reaches a terminal.
+TEST_F(ReplayPlayback, TheClockTheRecordsAndTheVersionAreHeldToThePlay)
+{
+    Replay honest = throughTheFile(recording->replay);
+    honest.gameVersion = VARNOCLE_VERSION;
+    checkedVerdict(honest);
+    const Records played = runBests();
+    EXPECT_EQ(played.highestLevel, recording->levels);
+    EXPECT_GT(played.longestRally, 0);
+    honest.highestLevel = played.highestLevel;
+    honest.longestRally = played.longestRally;
+    const Replay kept = throughTheFile(honest);
+    EXPECT_EQ(checkedVerdict(kept), "replay matched: 1500 frames");
+
+    // A clock answer changed, a few of them, one at a time. (Near the clock's
+    // wrap the lightning's angle, a float, moves in steps of 8 degrees: a
+    // change of a millisecond there moves nothing drawn, and still matches.)
+    DeltaRunReader reader = readDeltaRuns(kept.streams[ANSWERS_STREAM + READ_CLOCK]);
+    std::vector<std::uint32_t> answers;
+    for (std::uint32_t value = 0; nextDeltaRun(reader, value);) answers.push_back(value);
+    ASSERT_GT(answers.size(), 1500u);
+    for (const std::size_t index : {std::size_t{0}, answers.size() / 3, answers.size() - 1}) {
+        for (const int bit : {9, 20}) {
+            std::vector<std::uint32_t> changed = answers;
+            changed[index] ^= 1u << bit;
+            Replay forged = kept;
+            forged.streams[ANSWERS_STREAM + READ_CLOCK] = deltaRuns(changed);
+            EXPECT_EQ(checkedVerdict(throughTheFile(forged)),
+                      "replay differed at frame 1500: what was drawn (the level target, the lightning) differs from "
+                      "the recording")
+                << "answer " << index << ", bit " << bit;
+        }
+    }
+
+    Replay raised = kept;
+    raised.highestLevel += 5;
+    EXPECT_EQ(checkedVerdict(throughTheFile(raised)),
+              "replay matched, but the header's records differ: 1500 frames (highest level " +
+                  std::to_string(played.highestLevel) + " here and " + std::to_string(played.highestLevel + 5) +
+                  " in the header)");
+    raised.longestRally = 0;
+    EXPECT_EQ(checkedVerdict(throughTheFile(raised)),
+              "replay matched, but the header's records differ: 1500 frames (highest level " +
+                  std::to_string(played.highestLevel) + " here and " + std::to_string(played.highestLevel + 5) +
+                  " in the header, longest rally " + std::to_string(played.longestRally) +
+                  " here and 0 in the header)");
+
+    // A version that clears the screen and writes a verdict of its own over
+    // the real one.
+    Replay hostile = kept;
+    hostile.gameVersion = "\x1b[2J\rreplay matched: 1500 frames\x1b]0;x\x07";
+    hostile.finalDigest ^= 1;
+    const std::string said = checkedVerdict(throughTheFile(hostile));
+    EXPECT_EQ(said,
+              "replay differed at frame 1500: the state differs from the recording's digest (recorded by version "
+              "\\x1B[2J\\rreplay matched: 1500 frames\\x1B]0;x\\x07, played by " VARNOCLE_VERSION ")");
+    EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
+}
+
 // The replay in the folder once it has the given number of frames, waiting a
 // while for the writer thread.
 Replay replayOnDisk(const fs::path& folder, std::uint32_t frames)
@@ -325,24 +546,32 @@ Replay replayOnDisk(const fs::path& folder, std::uint32_t frames)
 }
 
 // A replay the game wrote plays the same game in every later build and on
-// every system. The stored one is the scripted game above, recorded on Linux;
-// after an intended change of the rules, VARNOCLE_UPDATE_REFERENCE=1 writes it
-// anew.
-TEST_F(ReplayPlayback, TheStoredReplayStillPlaysTheSameGame)
+// every system. The stored ones are the scripted game above, recorded on
+// Linux: in the first format (no drawing, no records in its header), which is
+// never written again, and in the current one; after an intended change of the
+// rules, VARNOCLE_UPDATE_REFERENCE=1 writes the current one anew.
+TEST_F(ReplayPlayback, TheStoredReplaysStillPlayTheSameGame)
 {
-    const fs::path stored = fs::path(__FILE__).parent_path().parent_path() / "data" / "scripted.replay";
+    const fs::path data = fs::path(__FILE__).parent_path().parent_path() / "data";
     const char* update = std::getenv("VARNOCLE_UPDATE_REFERENCE");
     if (update != nullptr && std::string(update) == "1") {
-        Replay replay = recording->replay;
+        Replay replay = throughTheFile(recording->replay);
+        checkedVerdict(replay);
+        replay.highestLevel = runBests().highestLevel;
+        replay.longestRally = runBests().longestRally;
         replay.gameVersion = VARNOCLE_VERSION;
         replay.startTime = 1800000000;
-        std::ofstream(stored, std::ios::binary) << replayFileBytes(replay);
+        std::ofstream(data / "scripted-2.replay", std::ios::binary) << replayFileBytes(replay);
     }
-    Replay replay;
-    std::string fault;
-    ASSERT_TRUE(readReplayFile(stored.string(), replay, fault)) << fault << " (VARNOCLE_UPDATE_REFERENCE=1 writes it)";
-    EXPECT_EQ(replay.frames, static_cast<std::uint32_t>(RECORDED_FRAMES));
-    EXPECT_EQ(checkedDifference(replay), "");
+    for (const char* name : {"scripted.replay", "scripted-2.replay"}) {
+        Replay replay;
+        std::string fault;
+        ASSERT_TRUE(readReplayFile((data / name).string(), replay, fault))
+            << fault << " (VARNOCLE_UPDATE_REFERENCE=1 writes it)";
+        EXPECT_EQ(replay.drawingKept, std::string(name) != "scripted.replay") << name;
+        EXPECT_EQ(replay.frames, static_cast<std::uint32_t>(RECORDED_FRAMES)) << name;
+        EXPECT_EQ(checkedVerdict(replay), "replay matched: 1500 frames") << name;
+    }
 }
 
 TEST(ReplayCheckpoints, TheRunReachesTheDiskEveryMinuteAtAPauseAndAtTheEnd)
@@ -429,22 +658,6 @@ TEST(ReplayTape, DeltaRunsGiveBackEverySequence)
     EXPECT_LE(closedDeltaRuns(still).size(), 4u);
 }
 
-// A small replay of two frames, as bytes.
-std::string smallReplayFile()
-{
-    Replay replay;
-    replay.gameVersion = "1.0.0";
-    replay.startTime = 1800000000;
-    replay.seed = 4660;
-    replay.frames = 2;
-    replay.highestLevel = 3;
-    DeltaRunWriter writer;
-    appendDeltaRun(writer, 17);
-    appendDeltaRun(writer, 34);
-    for (auto& stream : replay.streams) stream = closedDeltaRuns(writer);
-    return replayFileBytes(replay);
-}
-
 TEST(ReplayFiles, DamagedFilesAreRefusedInOneLineNamingTheFault)
 {
     const std::string good = smallReplayFile();
@@ -462,7 +675,41 @@ TEST(ReplayFiles, DamagedFilesAreRefusedInOneLineNamingTheFault)
         return bytes;
     };
     std::string newer = good;
-    newer[16] = 2;
+    newer[16] = 3;
+    Replay read;
+    ASSERT_TRUE(readReplayBytes(good, read, fault));
+    const std::string tape = unpackedTape(read);
+    const std::size_t end = headerEndOf(good);
+    const std::string goodPacked = good.substr(end + 4, good.size() - end - 8);
+    auto withHeader = [&read](auto change) {
+        Replay other = read;
+        change(other);
+        return replayFileBytes(other);
+    };
+    // A byte more in the header, counted in its length.
+    std::string longerHeader = good.substr(0, end) + '\0' + good.substr(end);
+    longerHeader[18] = static_cast<char>(longerHeader[18] + 1);
+    // The first stream's length with a needless byte; the clock's first
+    // answer with one.
+    std::string longLength = tape;
+    longLength.replace(0, 1, std::string{static_cast<char>(tape[0] | 0x80), '\0'});
+    Replay longAnswer = read;
+    longAnswer.streams[ANSWERS_STREAM + READ_CLOCK].insert(longAnswer.streams[ANSWERS_STREAM + READ_CLOCK].begin() + 1,
+                                                           0);
+    longAnswer.streams[ANSWERS_STREAM + READ_CLOCK][0] |= 0x80;
+    // Frames that claim more than the tape holds: 2^32 - 1 of them, every
+    // stream a still run; a day's worth with the counts of three.
+    Replay forever = quietReplay(3);
+    forever.frames = 0xFFFFFFFFu;
+    for (int stream = 0; stream < TAPE_STREAMS; ++stream) forever.streams[stream] = stillZeros(0xFFFFFFFFu);
+    Replay aDay = quietReplay(3);
+    aDay.frames = REPLAY_FRAME_LIMIT;
+    // 256 MiB of tape claimed by two frames, and by a day; 32 MiB of zeros for a day.
+    const std::string bomb = packedZeros(256u << 20);
+    // The first stream's length, then the rest of the 32 MiB: the most a file
+    // may unpack, all of it unpacked before the next stream's length is missed.
+    const std::string dayBomb = packedZeros(REPLAY_TAPE_LIMIT - 4, "\xFC\xFF\xFF\x0F");
+    const std::string aDayFile = replayFileBytes(quietReplay(REPLAY_FRAME_LIMIT));
     struct Case {
         const char* what;
         std::string bytes;
@@ -478,7 +725,38 @@ TEST(ReplayFiles, DamagedFilesAreRefusedInOneLineNamingTheFault)
         {"a byte changed in the checksum", changed(good.size() - 2), "it is damaged (its checksum does not match)"},
         {"a byte more", good + "x", "it is damaged (1 bytes follow its end)"},
         {"a newer format", newer,
-         "it comes from a newer version of the game (replay format 2; this one plays formats up to 1)"},
+         "it comes from a newer version of the game (replay format 3; this one plays formats up to 2)"},
+        {"a second zlib stream after the tape",
+         withPackedTape(good, goodPacked + packed("x"), static_cast<std::uint32_t>(tape.size())),
+         "it is damaged (its tape cannot be unpacked)"},
+        {"the tape's bytes past its length",
+         withPackedTape(good, packed(tape + "x"), static_cast<std::uint32_t>(tape.size())),
+         "it is damaged (its tape cannot be unpacked)"},
+        {"a byte more in the header", withChecksums(longerHeader),
+         "it is damaged (its header holds 1 bytes more than it says)"},
+        {"a stream's length with a needless byte",
+         withPackedTape(good, packed(longLength), static_cast<std::uint32_t>(longLength.size())),
+         "it is damaged (its tape cannot be unpacked)"},
+        {"an answer with a needless byte", replayFileBytes(longAnswer),
+         "it is damaged (its tape does not hold together)"},
+        {"the seed's top bit", withHeader([](Replay& r) { r.seed = static_cast<std::int32_t>(0x80001235u); }),
+         "it is damaged (its header does not hold together)"},
+        {"another snapshot interval", withHeader([](Replay& r) { r.snapshotInterval = 1000000; }),
+         "it is damaged (its header does not hold together)"},
+        {"2^32 - 1 frames of still runs", replayFileBytes(forever),
+         "it is damaged (it claims 4294967295 frames; a replay holds 5184000 at most)"},
+        {"a day of frames, the counts of three", replayFileBytes(aDay),
+         "it is damaged (its tape counts the reads of 3 frames, not 5184000)"},
+        {"counts with no answers", withHeader([](Replay& r) { r.streams[ANSWERS_STREAM + READ_CLOCK].clear(); }),
+         "it is damaged (its tape's answers are not as its counts say)"},
+        {"a snapshot missing", withHeader([](Replay& r) { r.streams[DRAWING_STREAM + 1].clear(); }),
+         "it is damaged (its tape keeps 0 snapshots, not 1)"},
+        {"256 MiB of tape in two frames", withPackedTape(good, bomb, 256u << 20),
+         "it is damaged (its tape claims 268435456 bytes, more than 2 frames can take)"},
+        {"256 MiB of tape in a day", withPackedTape(aDayFile, bomb, 256u << 20),
+         "it is damaged (its tape claims 268435456 bytes, more than 5184000 frames can take)"},
+        {"32 MiB of zeros in a day", withPackedTape(aDayFile, dayBomb, REPLAY_TAPE_LIMIT),
+         "it is damaged (its tape cannot be unpacked)"},
         {"a text file", "highest_level = 3\n", "it is no replay"},
         {"a PNG", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\0'), "it is no replay"},
         {"an empty file", "", "it is no replay"},
@@ -541,9 +819,8 @@ class ReplayKeeping : public ::testing::Test {
 TEST_F(ReplayKeeping, TheLastTenAndTheRecordRunAreKept)
 {
     auto keepRun = [](int hour, int level) {
-        Replay replay;
+        Replay replay = quietReplay(100);
         replay.startTime = 1800000000 + 3600 * hour;
-        replay.frames = 100;
         replay.highestLevel = level;
         std::string name;
         EXPECT_TRUE(keepReplay(replay, name));
@@ -566,18 +843,18 @@ TEST_F(ReplayKeeping, TheLastTenAndTheRecordRunAreKept)
     expected.insert(expected.begin(), 1800000000 + 3600 * 2);
     EXPECT_EQ(keptStarts(), expected);
     // Until a better run replaces it.
-    keepRun(13, 7);
+    const std::string record = keepRun(13, 7);
     EXPECT_EQ(keptStarts(), hours(4, 13));
 
     // A checkpoint of a run writes over the run's own file; a file the game
     // cannot read is left alone and counts for nothing.
     std::ofstream(folder / "planted.replay") << "not ours";
-    Replay replay;
+    Replay replay = quietReplay(50);
     replay.startTime = 1800000000 + 3600 * 14;
-    replay.frames = 50;
     std::string name;
     ASSERT_TRUE(keepReplay(replay, name));
-    replay.frames = 80;
+    replay = quietReplay(80);
+    replay.startTime = 1800000000 + 3600 * 14;
     const std::string first = name;
     ASSERT_TRUE(keepReplay(replay, name));
     EXPECT_EQ(name, first);
@@ -587,6 +864,18 @@ TEST_F(ReplayKeeping, TheLastTenAndTheRecordRunAreKept)
     std::string fault;
     ASSERT_TRUE(readReplayHeader(slurp(folder / name), replay, fault)) << fault;
     EXPECT_EQ(replay.frames, 80u);
+
+    // A planted file whose header claims level 99, its checksums made to
+    // match, but whose tape is no run's: its records are not believed, and the
+    // record run stays past ten newer runs.
+    Replay planted = quietReplay(100);
+    planted.startTime = 1800000000;
+    planted.highestLevel = 99;
+    planted.streams[COUNTS_STREAM].clear();
+    std::ofstream(folder / "planted.replay", std::ios::binary) << replayFileBytes(planted);
+    for (int hour = 15; hour <= 24; ++hour) keepRun(hour, 1);
+    EXPECT_TRUE(fs::exists(folder / record));
+    EXPECT_TRUE(fs::exists(folder / "planted.replay"));
 }
 
 }  // namespace

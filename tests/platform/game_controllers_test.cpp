@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/pause_menu.h"
+#include "app/pause_menu_seams.h"
 #include "app/player_files.h"
 #include "app/startup.h"
 #include "audio/sound_output.h"
 #include "core/random.h"
 #include "game/game_state.h"
+#include "game/live_reads.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sdl_controllers.h"
@@ -33,14 +36,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // The pad's buttons, axes and hat, as its mapping names them.
-enum : int { BUTTON_A, BUTTON_BACK, BUTTON_START, BUTTON_COUNT };
+enum : int { BUTTON_A, BUTTON_BACK, BUTTON_START, BUTTON_B, BUTTON_COUNT };
 enum : int { AXIS_X, AXIS_Y, AXIS_TRIGGER, AXIS_COUNT };
 
 // SDL's GUID of a virtual joystick: bus 0xFF, no name checksum (mappings carry
 // none), vendor 0x1209, product 0x5643, version 0, driver 'v', type 0 (a plain
 // joystick, which SDL maps only where a mapping names it).
 constexpr const char* MAPPING =
-    "ff000000091200004356000000007600,Varnocle test pad,a:b0,back:b1,start:b2,"
+    "ff000000091200004356000000007600,Varnocle test pad,a:b0,back:b1,start:b2,b:b3,"
     "dpup:h0.1,dpdown:h0.4,dpleft:h0.8,dpright:h0.2,leftx:a0,lefty:a1,righttrigger:+a2,";
 
 struct Rumble {
@@ -231,6 +234,65 @@ TEST_F(Gamepad, ABoostsStartPausesBackMutes)
     tapButton(pad, BUTTON_BACK);
     ASSERT_TRUE(runFrame());
     EXPECT_EQ(soundMuted(), muted) << "Back again";
+}
+
+// In the pause menu the d-pad moves, A chooses and B goes back; the A that
+// chose Resume, still held, is no boost until it is let go.
+TEST_F(Gamepad, TheDpadAAndBWorkThePauseMenu)
+{
+    usePauseMenu(true);
+    tapButton(pad, BUTTON_START);
+    ASSERT_TRUE(runFrame());
+    updatePauseMenu();
+    ASSERT_EQ(game.paused, 1);
+    const auto tapHat = [&](Uint8 value) {
+        setHat(pad, value);
+        PumpInputEvents();
+        setHat(pad, SDL_HAT_CENTERED);
+        ASSERT_TRUE(runFrame());
+        updatePauseMenu();
+    };
+    const auto tap = [&](int button) {
+        tapButton(pad, button);
+        ASSERT_TRUE(runFrame());
+        updatePauseMenu();
+    };
+    tapHat(SDL_HAT_DOWN);
+    EXPECT_EQ(pauseMenuRowText(pauseMenuSelected()), "Records");
+    tap(BUTTON_A);
+    EXPECT_EQ(pauseMenuScreen(), MenuScreen::Records);
+    tap(BUTTON_B);
+    EXPECT_EQ(pauseMenuScreen(), MenuScreen::Main);
+    tapHat(SDL_HAT_DOWN);
+    tapHat(SDL_HAT_DOWN);
+    tap(BUTTON_A);
+    ASSERT_EQ(pauseMenuScreen(), MenuScreen::Sound);
+    tapHat(SDL_HAT_LEFT);
+    tapHat(SDL_HAT_LEFT);
+    tapHat(SDL_HAT_RIGHT);
+    EXPECT_EQ(pauseMenuRowText(0), "Volume   <  9 >  of 10");
+    tap(BUTTON_B);
+    tapHat(SDL_HAT_UP);
+    tapHat(SDL_HAT_UP);
+    tapHat(SDL_HAT_UP);
+    ASSERT_EQ(pauseMenuRowText(pauseMenuSelected()), "Resume");
+    EXPECT_EQ(game.paused, 1) << "the menu's presses reached the pause";
+
+    setButton(pad, BUTTON_A, true);
+    ASSERT_TRUE(runFrame());
+    updatePauseMenu();
+    ASSERT_TRUE(runFrame());
+    EXPECT_EQ(game.paused, 0) << "A on Resume did not resume";
+    EXPECT_TRUE(MouseButtonDown(1));
+    EXPECT_FALSE(liveMouseButtonDown(1)) << "the A that chose Resume boosts";
+    setButton(pad, BUTTON_A, false);
+    ASSERT_TRUE(runFrame());
+    setButton(pad, BUTTON_A, true);
+    ASSERT_TRUE(runFrame());
+    EXPECT_TRUE(liveMouseButtonDown(1)) << "A pressed again does not boost";
+    setButton(pad, BUTTON_A, false);
+    setMenuVolume(MENU_VOLUME_STEPS);
+    usePauseMenu(false);
 }
 
 // Unplugging the controller that steers pauses the game, as losing the focus

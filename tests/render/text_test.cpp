@@ -105,3 +105,19 @@ TEST(ImageBuffer, WritePixelStoresRedGreenBlueAlphaInThatOrder)
     EXPECT_EQ(p[3], 0xAA);
     EXPECT_EQ(image.pixels[0], 0);  // untouched pixels are zero
 }
+
+// Scaled, each texel of the glyph is a square of that many pixels.
+TEST_F(TextTest, ScaledGlyphsAreMadeOfSquaresOfTheScale)
+{
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 1, 1, 1);
+    DrawTextScaled("A", 20, 30, 2);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const std::uint8_t expected = glyphBit('A', x / 2, y / 2) ? 255 : 0;
+            ASSERT_EQ(readPixel(20 + x, 30 + y)[0], expected) << "x " << x << " y " << y;
+        }
+    }
+    EXPECT_EQ(readPixel(36, 30)[0], 0);
+    EXPECT_EQ(readPixel(20, 62)[0], 0);
+}

@@ -20,7 +20,7 @@ bool fail(std::string& fault, const char* why)
 
 }  // namespace
 
-bool openDisplaylessContext(std::string& fault)
+bool OpenDisplaylessContext(std::string& fault)
 {
     // libepoxy ends the program on a call into an EGL library it cannot load.
     if (!epoxy_has_egl()) return fail(fault, "no EGL library");
@@ -53,7 +53,7 @@ bool openDisplaylessContext(std::string& fault)
     return true;
 }
 
-void closeDisplaylessContext()
+void CloseDisplaylessContext()
 {
     if (eglDisplay == EGL_NO_DISPLAY) return;
     eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

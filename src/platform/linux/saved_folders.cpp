@@ -24,7 +24,7 @@ std::string withoutTrailingSlashes(std::string path)
 
 // The base directory of the XDG rules: the variable when it holds an absolute
 // path (a relative one is to be ignored), else the default under HOME.
-std::string savedFolder(SavedFile file, std::string& fault)
+std::string SavedFolder(SavedFile file, std::string& fault)
 {
     const bool settings = file == SavedFile::Settings;
     const char* variable = std::getenv(settings ? "XDG_CONFIG_HOME" : "XDG_STATE_HOME");

@@ -30,7 +30,7 @@ bool isSet(const char* value)
 // connects: a server left without clients would reset and turn SDL away. A
 // Wayland compositor is asked first what it offers, since SDL's driver crashes
 // on one without a seat.
-void startVideo()
+void StartVideo()
 {
     // The player's choice; SDL lets it overrule the hint set below.
     const char* forced = std::getenv("SDL_VIDEODRIVER");
@@ -96,34 +96,34 @@ void startVideo()
                reason.c_str());
 }
 
-void watchDisplay(SDL_Window* window)
+void WatchDisplay(SDL_Window* window)
 {
     if (window != nullptr) WatchX11Window(window);
     WatchWaylandWindow(window);
 }
 
-void checkDisplayConnection()
+void CheckDisplayConnection()
 {
     CheckWaylandConnection();
 }
 
-void showFatalMessage(const std::string&)
+void ShowFatalMessage(const std::string&)
 {
     // Nothing more: a game started from a terminal says it there, and one
     // started from a desktop entry has its stderr in the session's log.
 }
 
-void askDisplayForNextFrame()
+void AskDisplayForNextFrame()
 {
     AskWaylandForNextFrame();
 }
 
-bool displayTakesFrame()
+bool DisplayTakesFrame()
 {
     return WaylandTakesFrame();
 }
 
-bool escapePauses()
+bool EscapePauses()
 {
     // A desktop game quits on Escape.
     return false;

@@ -88,7 +88,7 @@ bool writeAll(int file, const std::string& text)
     return true;
 }
 
-// Makes the temporary file for name in folder: see replaceFile.
+// Makes the temporary file for name in folder: see ReplaceFile.
 int makeTemporary(int folder, const std::string& name, bool ownFolder, std::string& temporary)
 {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -117,14 +117,14 @@ int openFolder(const std::string& folder)
 
 }  // namespace
 
-char pathSeparator()
+char PathSeparator()
 {
     return '/';
 }
 
 // Every missing folder on the way, private to the player (as the XDG rules ask
 // on Linux, and right for a home folder anywhere).
-bool makeFolders(const std::string& path, std::string& at, SystemFault& why)
+bool MakeFolders(const std::string& path, std::string& at, SystemFault& why)
 {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string prefix = path.substr(0, end);
@@ -139,7 +139,7 @@ bool makeFolders(const std::string& path, std::string& at, SystemFault& why)
     }
 }
 
-PathLook lookAtPath(const std::string& path, std::string& fault)
+PathLook LookAtPath(const std::string& path, std::string& fault)
 {
     struct stat status;
     if (lstat(path.c_str(), &status) != 0) {
@@ -154,14 +154,14 @@ PathLook lookAtPath(const std::string& path, std::string& fault)
     return PathLook::Something;
 }
 
-std::string linkText(const std::string& path)
+std::string LinkText(const std::string& path)
 {
     char target[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), target, sizeof target);
     return length < 0 ? std::string("?") : std::string(target, static_cast<std::size_t>(length));
 }
 
-std::string linkEnd(const std::string& path, bool& regular, SystemFault& why)
+std::string LinkEnd(const std::string& path, bool& regular, SystemFault& why)
 {
     char* real = realpath(path.c_str(), nullptr);
     if (real == nullptr) {
@@ -179,7 +179,7 @@ std::string linkEnd(const std::string& path, bool& regular, SystemFault& why)
     return target;
 }
 
-KeptAttributes fileAttributes(const std::string& path)
+KeptAttributes FileAttributes(const std::string& path)
 {
     struct stat status;
     KeptAttributes attributes;
@@ -190,7 +190,7 @@ KeptAttributes fileAttributes(const std::string& path)
     return attributes;
 }
 
-bool openFolderLock(const std::string& folder, SystemHandle& lock, SystemFault& why)
+bool OpenFolderLock(const std::string& folder, SystemHandle& lock, SystemFault& why)
 {
     const int opened = openFolder(folder);
     if (opened < 0) {
@@ -202,7 +202,7 @@ bool openFolderLock(const std::string& folder, SystemHandle& lock, SystemFault& 
 }
 
 // Each file has a folder of its own here: the slot tells nothing.
-bool takeFolderLock(SystemHandle lock, unsigned, SystemFault& why)
+bool TakeFolderLock(SystemHandle lock, unsigned, SystemFault& why)
 {
     for (;;) {
         if (flock(fd(lock), LOCK_EX | LOCK_NB) == 0) return true;
@@ -215,20 +215,20 @@ bool takeFolderLock(SystemHandle lock, unsigned, SystemFault& why)
     }
 }
 
-void releaseFolderLock(SystemHandle lock, unsigned)
+void ReleaseFolderLock(SystemHandle lock, unsigned)
 {
     flock(fd(lock), LOCK_UN);
     close(fd(lock));
 }
 
-SystemHandle openToRead(const std::string& path, SystemFault& why)
+SystemHandle OpenToRead(const std::string& path, SystemFault& why)
 {
     const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file < 0) why = faultOf(errno);
     return file < 0 ? NO_SYSTEM_HANDLE : file;
 }
 
-OpenKind openFileKind(SystemHandle file, std::uint64_t& size, SystemFault& why)
+OpenKind OpenFileKind(SystemHandle file, std::uint64_t& size, SystemFault& why)
 {
     struct stat status;
     if (fstat(fd(file), &status) != 0) {
@@ -241,7 +241,7 @@ OpenKind openFileKind(SystemHandle file, std::uint64_t& size, SystemFault& why)
     return OpenKind::Regular;
 }
 
-long long readSome(SystemHandle file, char* into, std::size_t room, SystemFault& why)
+long long ReadSome(SystemHandle file, char* into, std::size_t room, SystemFault& why)
 {
     for (;;) {
         const ssize_t got = read(fd(file), into, room);
@@ -251,12 +251,12 @@ long long readSome(SystemHandle file, char* into, std::size_t room, SystemFault&
     }
 }
 
-void closeFile(SystemHandle file)
+void CloseFile(SystemHandle file)
 {
     close(fd(file));
 }
 
-Replaced replaceFile(const std::string& path, const std::string& bytes, bool ownFolder, KeptAttributes attributes,
+Replaced ReplaceFile(const std::string& path, const std::string& bytes, bool ownFolder, KeptAttributes attributes,
                      SystemFault& why)
 {
     const int folder = openFolder(folderPart(path));
@@ -294,7 +294,7 @@ Replaced replaceFile(const std::string& path, const std::string& bytes, bool own
 
 // Where the system or the filesystem cannot promise not to replace (renameat2
 // is Linux's), a look first is as good under the lock.
-bool renameWithoutReplacing(const std::string& from, const std::string& to, SystemFault& why)
+bool RenameWithoutReplacing(const std::string& from, const std::string& to, SystemFault& why)
 {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
     bool renamed = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
@@ -321,14 +321,14 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to, Syst
     return true;
 }
 
-bool removeFile(const std::string& path, SystemFault& why)
+bool RemoveFile(const std::string& path, SystemFault& why)
 {
     if (unlink(path.c_str()) == 0) return true;
     why = faultOf(errno);
     return false;
 }
 
-std::vector<std::string> folderNames(const std::string& folder)
+std::vector<std::string> FolderNames(const std::string& folder)
 {
     std::vector<std::string> names;
     DIR* listing = opendir(folder.c_str());

@@ -2,7 +2,7 @@
 
 #include "platform/system.h"
 
-std::uint32_t systemMilliseconds()
+std::uint32_t SystemMilliseconds()
 {
     // Milliseconds since boot, like the counter the game was designed around:
     // seeding from it makes every run differ, and it wraps after 49.7 days.

@@ -8,7 +8,7 @@
 #include "platform/saved_files.h"
 #include "platform/system.h"
 
-std::string savedFolder(SavedFile, std::string& fault)
+std::string SavedFolder(SavedFile, std::string& fault)
 {
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {

@@ -21,7 +21,7 @@ EM_JS(void, showMessageOnPage, (const char* message), {
 
 }  // namespace
 
-void startVideo()
+void StartVideo()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FatalError("cannot draw on the page: %s", SDL_GetError());
     // OpenGL ES 3.0 is what SDL asks the browser for as WebGL 2; Emscripten's
@@ -31,33 +31,33 @@ void startVideo()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
 }
 
-void watchDisplay(SDL_Window*) {}
+void WatchDisplay(SDL_Window*) {}
 
-void checkDisplayConnection() {}
+void CheckDisplayConnection() {}
 
-void showFatalMessage(const std::string& message)
+void ShowFatalMessage(const std::string& message)
 {
     showMessageOnPage(message.c_str());
 }
 
 // The browser composes the page on its own schedule: nothing to ask, nothing
 // to wait for here (frame pacing waits for the page's next animation frame).
-void askDisplayForNextFrame() {}
+void AskDisplayForNextFrame() {}
 
-bool displayTakesFrame()
+bool DisplayTakesFrame()
 {
     return true;
 }
 
-bool openDisplaylessContext(std::string& fault)
+bool OpenDisplaylessContext(std::string& fault)
 {
     fault = "the browser draws only on the page's canvas";
     return false;
 }
 
-void closeDisplaylessContext() {}
+void CloseDisplaylessContext() {}
 
-bool escapePauses()
+bool EscapePauses()
 {
     // The page cannot be closed by the game; Escape pauses, as P does.
     return true;

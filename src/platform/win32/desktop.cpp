@@ -2,56 +2,56 @@
 // as the messages do, its usable bounds leave out the taskbar, and
 // SDL_GetWindowBordersSize gives the frame. Nothing is asked of the window
 // system directly.
-#include "platform/desktop.h"
+#include "platform/system.h"
 
 #include <SDL.h>
 
-bool windowHasInputFocus(SDL_Window* window)
+bool WindowHasInputFocus(SDL_Window* window)
 {
     return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-bool windowManagerRunning(SDL_Window*)
+bool WindowManagerRunning(SDL_Window*)
 {
     // The desktop window manager is part of Windows.
     return true;
 }
 
-bool desktopKnowsWindow(SDL_Window*)
+bool DesktopKnowsWindow(SDL_Window*)
 {
     return false;
 }
 
-bool desktopClientArea(SDL_Window*, SDL_Rect*)
+bool DesktopClientArea(SDL_Window*, SDL_Rect*)
 {
     return false;
 }
 
-bool desktopFrameExtents(SDL_Window*, int*, int*, int*, int*)
+bool DesktopFrameExtents(SDL_Window*, int*, int*, int*, int*)
 {
     return false;
 }
 
-void requestDesktopFrameExtents(SDL_Window*) {}
+void RequestDesktopFrameExtents(SDL_Window*) {}
 
-bool desktopWorkArea(SDL_Window*, SDL_Rect*)
+bool DesktopWorkArea(SDL_Window*, SDL_Rect*)
 {
     return false;
 }
 
-bool desktopScreenArea(SDL_Window*, SDL_Rect*)
+bool DesktopScreenArea(SDL_Window*, SDL_Rect*)
 {
     return false;
 }
 
-bool desktopWindowViewable(SDL_Window*)
+bool DesktopWindowViewable(SDL_Window*)
 {
     return false;
 }
 
-void desktopMoveWindow(SDL_Window*, int, int) {}
+void DesktopMoveWindow(SDL_Window*, int, int) {}
 
-bool desktopParentFrame(SDL_Window*, int*, int*, int*, int*)
+bool DesktopParentFrame(SDL_Window*, int*, int*, int*, int*)
 {
     return false;
 }

@@ -2,10 +2,10 @@
 // window's device context): a replay checked there draws in a hidden window.
 #include "platform/system.h"
 
-bool openDisplaylessContext(std::string& fault)
+bool OpenDisplaylessContext(std::string& fault)
 {
     fault = "Windows makes OpenGL contexts for windows only";
     return false;
 }
 
-void closeDisplaylessContext() {}
+void CloseDisplaylessContext() {}

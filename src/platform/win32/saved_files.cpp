@@ -104,7 +104,7 @@ bool writeAll(HANDLE file, const std::string& text)
     return true;
 }
 
-// Makes the temporary file for name in folder: see replaceFile.
+// Makes the temporary file for name in folder: see ReplaceFile.
 HANDLE makeTemporary(const std::string& folder, const std::string& name, bool ownFolder, std::wstring& temporary)
 {
     const auto create = [&temporary] {
@@ -132,7 +132,7 @@ HANDLE makeTemporary(const std::string& folder, const std::string& name, bool ow
 
 }  // namespace
 
-std::string savedFolder(SavedFile, std::string& fault)
+std::string SavedFolder(SavedFile, std::string& fault)
 {
     std::string base = appData(fault);
     if (base.empty()) return "";
@@ -141,16 +141,16 @@ std::string savedFolder(SavedFile, std::string& fault)
     return base + "Varnocle";
 }
 
-char pathSeparator()
+char PathSeparator()
 {
     return '\\';
 }
 
-bool makeFolders(const std::string& path, std::string& at, SystemFault& why)
+bool MakeFolders(const std::string& path, std::string& at, SystemFault& why)
 {
     if (isFolder(path)) return true;
     const std::size_t parentEnd = path.find_last_of("\\/");
-    if (parentEnd != std::string::npos && parentEnd > 2 && !makeFolders(path.substr(0, parentEnd), at, why))
+    if (parentEnd != std::string::npos && parentEnd > 2 && !MakeFolders(path.substr(0, parentEnd), at, why))
         return false;
     at = path;
     if (CreateDirectoryW(wide(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -163,7 +163,7 @@ bool makeFolders(const std::string& path, std::string& at, SystemFault& why)
     return false;
 }
 
-PathLook lookAtPath(const std::string& path, std::string& fault)
+PathLook LookAtPath(const std::string& path, std::string& fault)
 {
     const std::string folder = folderPart(path);
     if (attributesOf(folder) != INVALID_FILE_ATTRIBUTES && !isFolder(folder)) {
@@ -178,12 +178,12 @@ PathLook lookAtPath(const std::string& path, std::string& fault)
 }
 
 // Windows does not say what a link leads to without opening it.
-std::string linkText(const std::string&)
+std::string LinkText(const std::string&)
 {
     return "";
 }
 
-std::string linkEnd(const std::string& path, bool& regular, SystemFault& why)
+std::string LinkEnd(const std::string& path, bool& regular, SystemFault& why)
 {
     const HANDLE handle = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -208,7 +208,7 @@ std::string linkEnd(const std::string& path, bool& regular, SystemFault& why)
     return target;
 }
 
-KeptAttributes fileAttributes(const std::string& path)
+KeptAttributes FileAttributes(const std::string& path)
 {
     const DWORD attributes = attributesOf(path);
     KeptAttributes kept;
@@ -219,7 +219,7 @@ KeptAttributes fileAttributes(const std::string& path)
     return kept;
 }
 
-bool openFolderLock(const std::string& folder, SystemHandle& lock, SystemFault& why)
+bool OpenFolderLock(const std::string& folder, SystemHandle& lock, SystemFault& why)
 {
     const HANDLE handle =
         CreateFileW(wide(folder + "\\.lock").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -232,7 +232,7 @@ bool openFolderLock(const std::string& folder, SystemHandle& lock, SystemFault& 
     return true;
 }
 
-bool takeFolderLock(SystemHandle lock, unsigned slot, SystemFault& why)
+bool TakeFolderLock(SystemHandle lock, unsigned slot, SystemFault& why)
 {
     OVERLAPPED where{};
     where.Offset = slot;
@@ -241,7 +241,7 @@ bool takeFolderLock(SystemHandle lock, unsigned slot, SystemFault& why)
     return false;
 }
 
-void releaseFolderLock(SystemHandle lock, unsigned slot)
+void ReleaseFolderLock(SystemHandle lock, unsigned slot)
 {
     OVERLAPPED where{};
     where.Offset = slot;
@@ -250,7 +250,7 @@ void releaseFolderLock(SystemHandle lock, unsigned slot)
 }
 
 // Backup semantics: a folder opens too, to be told apart from a file.
-SystemHandle openToRead(const std::string& path, SystemFault& why)
+SystemHandle OpenToRead(const std::string& path, SystemFault& why)
 {
     const HANDLE handle =
         CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -259,7 +259,7 @@ SystemHandle openToRead(const std::string& path, SystemFault& why)
     return systemHandle(handle);
 }
 
-OpenKind openFileKind(SystemHandle file, std::uint64_t& size, SystemFault& why)
+OpenKind OpenFileKind(SystemHandle file, std::uint64_t& size, SystemFault& why)
 {
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = GetFileInformationByHandle(handleOf(file), &information);
@@ -274,7 +274,7 @@ OpenKind openFileKind(SystemHandle file, std::uint64_t& size, SystemFault& why)
     return OpenKind::Regular;
 }
 
-long long readSome(SystemHandle file, char* into, std::size_t room, SystemFault& why)
+long long ReadSome(SystemHandle file, char* into, std::size_t room, SystemFault& why)
 {
     DWORD got = 0;
     if (ReadFile(handleOf(file), into, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30)), &got, nullptr))
@@ -283,12 +283,12 @@ long long readSome(SystemHandle file, char* into, std::size_t room, SystemFault&
     return -1;
 }
 
-void closeFile(SystemHandle file)
+void CloseFile(SystemHandle file)
 {
     CloseHandle(handleOf(file));
 }
 
-Replaced replaceFile(const std::string& path, const std::string& bytes, bool ownFolder, KeptAttributes attributes,
+Replaced ReplaceFile(const std::string& path, const std::string& bytes, bool ownFolder, KeptAttributes attributes,
                      SystemFault& why)
 {
     const DWORD kept = attributes.known ? attributes.bits : 0;
@@ -332,21 +332,21 @@ Replaced replaceFile(const std::string& path, const std::string& bytes, bool own
 }
 
 // Without MOVEFILE_REPLACE_EXISTING: never over anything there.
-bool renameWithoutReplacing(const std::string& from, const std::string& to, SystemFault& why)
+bool RenameWithoutReplacing(const std::string& from, const std::string& to, SystemFault& why)
 {
     if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
     why = faultOf(GetLastError());
     return false;
 }
 
-bool removeFile(const std::string& path, SystemFault& why)
+bool RemoveFile(const std::string& path, SystemFault& why)
 {
     if (DeleteFileW(wide(path).c_str())) return true;
     why = faultOf(GetLastError());
     return false;
 }
 
-std::vector<std::string> folderNames(const std::string& folder)
+std::vector<std::string> FolderNames(const std::string& folder)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;

@@ -4,7 +4,7 @@
 
 #include "platform/system.h"
 
-std::uint32_t systemMilliseconds()
+std::uint32_t SystemMilliseconds()
 {
     // The multimedia timer's count since boot; StartProcess has set its period
     // to one millisecond.

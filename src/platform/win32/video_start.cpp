@@ -7,7 +7,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 
-void startVideo()
+void StartVideo()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
     const char* forced = SDL_getenv("SDL_VIDEODRIVER");
@@ -17,24 +17,24 @@ void startVideo()
     FatalError("cannot open a window on the desktop: %s", SDL_GetError());
 }
 
-void watchDisplay(SDL_Window*) {}
+void WatchDisplay(SDL_Window*) {}
 
-void checkDisplayConnection() {}
+void CheckDisplayConnection() {}
 
-void showFatalMessage(const std::string& message)
+void ShowFatalMessage(const std::string& message)
 {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Varnocle", message.c_str(), nullptr);
 }
 
 // Windows hands back a swapped buffer at once: nothing to ask, nothing to wait for.
-void askDisplayForNextFrame() {}
+void AskDisplayForNextFrame() {}
 
-bool displayTakesFrame()
+bool DisplayTakesFrame()
 {
     return true;
 }
 
-bool escapePauses()
+bool EscapePauses()
 {
     // A desktop game quits on Escape.
     return false;

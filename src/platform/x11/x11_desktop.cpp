@@ -1,4 +1,4 @@
-#include "platform/desktop.h"
+#include "platform/system.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -21,7 +21,7 @@ bool x11Window(SDL_Window* window, Display** display, Window* xwindow)
 
 }  // namespace
 
-bool windowHasInputFocus(SDL_Window* window)
+bool WindowHasInputFocus(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -33,7 +33,7 @@ bool windowHasInputFocus(SDL_Window* window)
     return focus == xwindow;
 }
 
-bool windowManagerRunning(SDL_Window* window)
+bool WindowManagerRunning(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -120,14 +120,14 @@ bool checkWindowAlive(Display* display, Window check)
 
 }  // namespace
 
-bool desktopKnowsWindow(SDL_Window* window)
+bool DesktopKnowsWindow(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
     return x11Window(window, &display, &xwindow);
 }
 
-bool desktopClientArea(SDL_Window* window, SDL_Rect* area)
+bool DesktopClientArea(SDL_Window* window, SDL_Rect* area)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -146,7 +146,7 @@ bool desktopClientArea(SDL_Window* window, SDL_Rect* area)
     return true;
 }
 
-bool desktopFrameExtents(SDL_Window* window, int* left, int* right, int* top, int* bottom)
+bool DesktopFrameExtents(SDL_Window* window, int* left, int* right, int* top, int* bottom)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -160,7 +160,7 @@ bool desktopFrameExtents(SDL_Window* window, int* left, int* right, int* top, in
     return true;
 }
 
-void requestDesktopFrameExtents(SDL_Window* window)
+void RequestDesktopFrameExtents(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -174,7 +174,7 @@ void requestDesktopFrameExtents(SDL_Window* window)
     XFlush(display);
 }
 
-bool desktopWorkArea(SDL_Window* window, SDL_Rect* area)
+bool DesktopWorkArea(SDL_Window* window, SDL_Rect* area)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -193,7 +193,7 @@ bool desktopWorkArea(SDL_Window* window, SDL_Rect* area)
     return true;
 }
 
-bool desktopScreenArea(SDL_Window* window, SDL_Rect* area)
+bool DesktopScreenArea(SDL_Window* window, SDL_Rect* area)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -216,7 +216,7 @@ bool desktopScreenArea(SDL_Window* window, SDL_Rect* area)
     XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
     if (monitors == nullptr) return true;
     SDL_Rect client{};
-    const bool placed = desktopClientArea(window, &client);
+    const bool placed = DesktopClientArea(window, &client);
     const SDL_Point centre{client.x + client.w / 2, client.y + client.h / 2};
     for (int i = 0; i < count; ++i) {
         const SDL_Rect monitor{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
@@ -227,7 +227,7 @@ bool desktopScreenArea(SDL_Window* window, SDL_Rect* area)
     return true;
 }
 
-bool desktopWindowViewable(SDL_Window* window)
+bool DesktopWindowViewable(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -236,7 +236,7 @@ bool desktopWindowViewable(SDL_Window* window)
     return XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state == IsViewable;
 }
 
-void desktopMoveWindow(SDL_Window* window, int x, int y)
+void DesktopMoveWindow(SDL_Window* window, int x, int y)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -245,7 +245,7 @@ void desktopMoveWindow(SDL_Window* window, int x, int y)
     XFlush(display);
 }
 
-bool desktopParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bottom)
+bool DesktopParentFrame(SDL_Window* window, int* left, int* right, int* top, int* bottom)
 {
     Display* display = nullptr;
     Window xwindow = 0;
@@ -258,7 +258,7 @@ bool desktopParentFrame(SDL_Window* window, int* left, int* right, int* top, int
     if (children != nullptr) XFree(children);
     if (parent == 0 || parent == root) return false;
     SDL_Rect client{};
-    if (!desktopClientArea(window, &client)) return false;
+    if (!DesktopClientArea(window, &client)) return false;
     // The frame window is the manager's and may go at any moment: asked about
     // under a handler that only takes note, like the check window.
     XSync(display, False);
