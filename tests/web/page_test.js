@@ -174,17 +174,22 @@ async function runTestProgram(page, base, filter) {
     });
 
     await check('keys steer the paddle', async () => {
+      // Each key held until the paddle has gone 100 rows its way (the frames
+      // come as fast as SwiftShader draws them on a busy machine), 8 s at most.
+      const steer = async (key, keyCode, further) => {
+        const from = paddleRow(await shot(page));
+        let now = from;
+        await page.key(key, key, keyCode, 'down');
+        for (const until = Date.now() + 8000; Date.now() < until && !further(from, now);)
+          now = paddleRow(await shot(page));
+        await page.key(key, key, keyCode, 'up');
+        return [from, now];
+      };
       await sleep(500);
-      await page.key('ArrowDown', 'ArrowDown', 40, 'down');
-      await sleep(1500);
-      await page.key('ArrowDown', 'ArrowDown', 40, 'up');
-      const low = paddleRow(await shot(page));
-      await page.key('ArrowUp', 'ArrowUp', 38, 'down');
-      await sleep(1500);
-      await page.key('ArrowUp', 'ArrowUp', 38, 'up');
-      const high = paddleRow(await shot(page));
-      expect(low > 0 && high > 0 && low - high > 100, `the paddle's middle went from row ${low} to ${high}`);
-      return `Down, then Up: row ${low.toFixed(0)} to ${high.toFixed(0)}`;
+      const [top, low] = await steer('ArrowDown', 40, (from, now) => now > 0 && now - from > 100);
+      const [, high] = await steer('ArrowUp', 38, (from, now) => now > 0 && from - now > 100);
+      expect(top > 0 && low - top > 100 && low - high > 100, `the paddle's middle went from row ${top} to ${low} and ${high}`);
+      return `Down, then Up: row ${top.toFixed(0)} to ${low.toFixed(0)} to ${high.toFixed(0)}`;
     });
 
     // Escape too: a page cannot quit, and the browser takes Escape to give
