@@ -183,12 +183,14 @@ async function runTestProgram(page, base, filter) {
         for (const until = Date.now() + 8000; Date.now() < until && !further(from, now);)
           now = paddleRow(await shot(page));
         await page.key(key, key, keyCode, 'up');
+        // Frames come seldom here: the release is seen before the next key.
+        await sleep(1000);
         return [from, now];
       };
       await sleep(500);
       const [top, low] = await steer('ArrowDown', 40, (from, now) => now > 0 && now - from > 100);
-      const [, high] = await steer('ArrowUp', 38, (from, now) => now > 0 && from - now > 100);
-      expect(top > 0 && low - top > 100 && low - high > 100, `the paddle's middle went from row ${top} to ${low} and ${high}`);
+      const [middle, high] = await steer('ArrowUp', 38, (from, now) => now > 0 && from - now > 100);
+      expect(top > 0 && low - top > 100 && middle - high > 100, `the paddle's middle went from row ${top} to ${low} and ${high}`);
       return `Down, then Up: row ${top.toFixed(0)} to ${low.toFixed(0)} to ${high.toFixed(0)}`;
     });
 
