@@ -190,8 +190,8 @@ async function runTestProgram(page, base, filter) {
       await sleep(500);
       const [top, low] = await steer('ArrowDown', 40, (from, now) => now > 0 && now - from > 100);
       const [middle, high] = await steer('ArrowUp', 38, (from, now) => now > 0 && from - now > 100);
-      expect(top > 0 && low - top > 100 && middle - high > 100, `the paddle's middle went from row ${top} to ${low} and ${high}`);
-      return `Down, then Up: row ${top.toFixed(0)} to ${low.toFixed(0)} to ${high.toFixed(0)}`;
+      expect(top > 0 && low - top > 100 && middle - high > 100, `the paddle's middle went from row ${top} to ${low}, then from ${middle} to ${high}`);
+      return `Down: row ${top.toFixed(0)} to ${low.toFixed(0)}; Up: ${middle.toFixed(0)} to ${high.toFixed(0)}`;
     });
 
     // Escape too: a page cannot quit, and the browser takes Escape to give
