@@ -4,7 +4,10 @@
 if(WIN32)
   set(VARNOCLE_SYSTEM_ROOMS win32)
 elseif(EMSCRIPTEN)
-  set(VARNOCLE_SYSTEM_ROOMS web)
+  # The browser: Emscripten's C library is POSIX's, so posix/ serves it too;
+  # web/ has the page, the browser's GL and the frames paced by the page
+  # (tools/web/web.cmake names what of the others it replaces).
+  set(VARNOCLE_SYSTEM_ROOMS posix web)
 else()
   # posix/ is what any POSIX system shares; linux/ what only Linux has (the
   # XDG folders, the choice between X11 and Wayland); x11/, wayland/ and egl/

@@ -3,8 +3,9 @@
 #   tools/dev.sh play    install what playing needs, build the game alone, start it
 #   tools/dev.sh test    install everything, build (Release, sanitizer, Windows), run every test
 #   tools/dev.sh windows cross-build the game for Windows and make its zip in build-windows/
+#   tools/dev.sh web     build the game's page and its zip in build-web/ (web serve: serve it here)
 #   tools/dev.sh fuzz [SECONDS] fuzz the readers of files from outside, each for SECONDS (600)
-#   tools/dev.sh deps [play|windows] | build [DIR] [cmake args...]
+#   tools/dev.sh deps [play|windows|web] | build [DIR] [cmake args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,11 @@ TEST_RUN_PACKAGES=(xvfb xauth xdotool dpkg-dev file desktop-file-utils strace sw
 # GoogleTest's source comes with libgtest-dev.
 WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev meson ninja-build icoutils libgtest-dev)
 WINDOWS_RUN_PACKAGES=(wine64)
+# What building the page takes on top of what playing takes (the font table is
+# made by a native build), and the browser for its tests. SDL and zlib are
+# built for the browser from Debian's source packages (tools/web/build_deps.sh).
+WEB_BUILD_PACKAGES=(emscripten ninja-build)
+WEB_RUN_PACKAGES=(chromium-headless-shell)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else
@@ -35,11 +41,14 @@ deps() {
     local wanted=() missing=()
     case "${1:-}" in
         play) wanted=("${PLAY_PACKAGES[@]}") ;;
-        build) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}") ;;
-        run) wanted=("${TEST_RUN_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}") ;;
+        build) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}"
+                       "${WEB_BUILD_PACKAGES[@]}") ;;
+        run) wanted=("${TEST_RUN_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}" "${WEB_RUN_PACKAGES[@]}") ;;
         windows) wanted=("${PLAY_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}") ;;
+        web) wanted=("${PLAY_PACKAGES[@]}" "${WEB_BUILD_PACKAGES[@]}") ;;
         *) wanted=("${PLAY_PACKAGES[@]}" "${TEST_BUILD_PACKAGES[@]}" "${TEST_RUN_PACKAGES[@]}"
-                   "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}") ;;
+                   "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_RUN_PACKAGES[@]}" "${WEB_BUILD_PACKAGES[@]}"
+                   "${WEB_RUN_PACKAGES[@]}") ;;
     esac
     for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -93,6 +102,38 @@ windows() {
     cross_build OFF build-windows/host
     (cd build-windows && cpack -G ZIP >/dev/null)
     echo "dev.sh: made $(ls build-windows/varnocle-*-windows-x86_64.zip)"
+}
+
+# The page in build-web/: the libraries built once for the browser (kept in
+# build-web/deps), then the game for the browser with its page and zip, and
+# its test program when asked. The font table's generator comes from the
+# native build named (and, for the tests, the Linux game that checks a replay
+# recorded in the page). A command prefix, e.g. nice, may come last.
+web_build() {
+    local tests=$1 host=$2; shift 2
+    "$@" tools/web/build_deps.sh build-web/deps
+    cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/web/toolchain.cmake \
+        -DVARNOCLE_WEB_DEPS="$PWD/build-web/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/$host" \
+        -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null
+    "$@" cmake --build build-web -j "$(nproc)"
+}
+
+web() {
+    configure build-web/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
+    cmake --build build-web/host -j "$(nproc)" --target varnocle-fontgen
+    web_build OFF build-web/host
+    echo "dev.sh: made $(ls build-web/varnocle-*-web.zip)"
+}
+
+# Serves the page on this machine only, at the first free port from 8000.
+web_serve() {
+    [ -f build-web/index.html ] || web
+    local port
+    for port in $(seq 8000 8099); do
+        python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', $port))" 2>/dev/null && break
+    done
+    echo "dev.sh: the game is at http://127.0.0.1:$port/ (Ctrl+C stops)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
 }
 
 # The libFuzzer harnesses (tests/fuzz/), in build-fuzz/ with clang: the replay
@@ -191,6 +232,20 @@ run_tests() {
         nice -n 10 ctest --test-dir build-windows --output-on-failure
     ) >"$windows_log" 2>&1 &
     local windows=$!
+    # The browser build beside them too, once the Release build has the host
+    # tools; its tests run in Debian's headless Chromium, which installs with
+    # the other test packages.
+    local web_log=build-web/ctest.log
+    mkdir -p build-web
+    (
+        while [ ! -e "$host_ready" ]; do sleep 1; done
+        web_build ON build nice -n 10 || exit 1
+        if [ -n "${install_done:-}" ]; then
+            while [ ! -e "$install_done" ]; do sleep 1; done
+        fi
+        nice -n 10 ctest --test-dir build-web --output-on-failure
+    ) >"$web_log" 2>&1 &
+    local web=$!
     # The fuzzing harnesses, a short run each, beside the rest: a small build
     # of their own, then 20 seconds of the four side by side.
     mkdir -p build-fuzz
@@ -227,6 +282,9 @@ run_tests() {
     wait "$windows" || status=1
     echo "== Windows build (cross-built, tested under Wine)"
     cat "$windows_log"
+    wait "$web" || status=1
+    echo "== Browser build (Emscripten, tested in headless Chromium)"
+    cat "$web_log"
     wait "$fuzzing" || status=1
     echo "== Fuzzing (libFuzzer, 20 seconds a harness)"
     cat "$fuzz_log"
@@ -239,6 +297,9 @@ case "${1:-}" in
     build) shift; deps; build "$@" ;;
     play) deps play; play ;;
     windows) deps windows; windows ;;
+    web)
+        deps web
+        if [ "${2:-}" = serve ]; then web_serve; else web; fi ;;
     fuzz) shift; deps build; fuzz "$@" ;;
     test)
         # Building needs only the compilers and the libraries: what the tests

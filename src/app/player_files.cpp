@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
+#include "platform/process.h"
 #include "platform/quit_signals.h"
 #include "platform/sound.h"
 
@@ -66,41 +67,65 @@ std::thread* writer = nullptr;
 // The writer's own: the name this run's replay took at its first write.
 std::string& replayName = *new std::string;
 
+// One round of the writer: what is pending taken and written, what failed
+// kept back for the next round. Called and returning with the mutex held.
+void writePendingJob(std::unique_lock<std::mutex>& hold)
+{
+    const Pending job = std::move(pending);
+    pending.settings = false;
+    pending.settingsChanged = SettingsChange{};
+    pending.records = false;
+    pending.replay = false;
+    pending.replayToWrite = Replay{};
+    pending.newGames = 0;
+    pending.newPoints = 0;
+    hold.unlock();
+    const bool settingsSaved = !job.settings || saveSettings(job.settingsToWrite, job.settingsChanged);
+    Records merged;
+    const bool recordsSaved = !job.records || saveRecords(job.bests, job.newGames, job.newPoints, merged);
+    if (job.replay) keepReplay(job.replayToWrite, replayName);
+    hold.lock();
+    if (job.settings) pending.settingsFailed = !settingsSaved;
+    if (!settingsSaved) {
+        pending.settingsChanged.fullScreen |= job.settingsChanged.fullScreen;
+        pending.settingsChanged.muted |= job.settingsChanged.muted;
+        pending.settingsChanged.rumble |= job.settingsChanged.rumble;
+        pending.settingsChanged.volume |= job.settingsChanged.volume;
+    }
+    if (job.records) pending.recordsFailed = !recordsSaved;
+    if (!recordsSaved) {
+        pending.newGames += job.newGames;
+        pending.newPoints += job.newPoints;
+    }
+}
+
+bool somethingPending()
+{
+    return pending.settings || pending.records || pending.replay;
+}
+
 void writeWhatIsPending()
 {
     // The quit signals are the main thread's to handle, at its next frame.
     HoldQuitSignalsInThisThread();
     std::unique_lock<std::mutex> hold(pendingMutex);
     for (;;) {
-        pendingChanged.wait(hold, [] { return pending.stop || pending.settings || pending.records || pending.replay; });
-        if (!pending.settings && !pending.records && !pending.replay) return;
-        const Pending job = std::move(pending);
-        pending.settings = false;
-        pending.settingsChanged = SettingsChange{};
-        pending.records = false;
-        pending.replay = false;
-        pending.replayToWrite = Replay{};
-        pending.newGames = 0;
-        pending.newPoints = 0;
-        hold.unlock();
-        const bool settingsSaved = !job.settings || saveSettings(job.settingsToWrite, job.settingsChanged);
-        Records merged;
-        const bool recordsSaved = !job.records || saveRecords(job.bests, job.newGames, job.newPoints, merged);
-        if (job.replay) keepReplay(job.replayToWrite, replayName);
-        hold.lock();
-        if (job.settings) pending.settingsFailed = !settingsSaved;
-        if (!settingsSaved) {
-            pending.settingsChanged.fullScreen |= job.settingsChanged.fullScreen;
-            pending.settingsChanged.muted |= job.settingsChanged.muted;
-            pending.settingsChanged.rumble |= job.settingsChanged.rumble;
-            pending.settingsChanged.volume |= job.settingsChanged.volume;
-        }
-        if (job.records) pending.recordsFailed = !recordsSaved;
-        if (!recordsSaved) {
-            pending.newGames += job.newGames;
-            pending.newPoints += job.newPoints;
-        }
+        pendingChanged.wait(hold, [] { return pending.stop || somethingPending(); });
+        if (!somethingPending()) return;
+        writePendingJob(hold);
     }
+}
+
+// Wakes the writer; where the process has no threads (a browser's page), the
+// game's own thread writes at once, at the checkpoint that asked.
+void handToWriter()
+{
+    if (ProcessRunsThreads()) {
+        pendingChanged.notify_one();
+        return;
+    }
+    std::unique_lock<std::mutex> hold(pendingMutex);
+    if (somethingPending()) writePendingJob(hold);
 }
 
 void requestSettings(SettingsChange changed)
@@ -115,7 +140,7 @@ void requestSettings(SettingsChange changed)
         pending.settingsChanged.rumble |= changed.rumble;
         pending.settingsChanged.volume |= changed.volume;
     }
-    pendingChanged.notify_one();
+    handToWriter();
 }
 
 void requestRecords(const RecordsNews& news)
@@ -128,7 +153,7 @@ void requestRecords(const RecordsNews& news)
         pending.newGames += news.newGames;
         pending.newPoints += news.newPoints;
     }
-    pendingChanged.notify_one();
+    handToWriter();
 }
 
 // This run's replay so far, whole, for the writer to pack and keep.
@@ -150,7 +175,7 @@ void requestReplay()
         pending.replay = true;
         pending.replayToWrite = std::move(replay);
     }
-    pendingChanged.notify_one();
+    handToWriter();
 }
 
 }  // namespace
@@ -168,7 +193,7 @@ void loadPlayerFiles()
     pending = Pending{};
     replayName.clear();
     runStart = static_cast<std::int64_t>(std::time(nullptr));
-    writer = new std::thread(writeWhatIsPending);
+    if (ProcessRunsThreads()) writer = new std::thread(writeWhatIsPending);
     opened = true;
     // A damaged file is set aside and written anew at once with what could be
     // read, not left for the player's next change to repair.
@@ -247,10 +272,14 @@ void closePlayerFiles()
         if (pending.recordsFailed) pending.records = true;
         pending.stop = true;
     }
-    pendingChanged.notify_one();
-    writer->join();
-    delete writer;
-    writer = nullptr;
+    if (writer == nullptr) {
+        if (!ProcessRunsThreads()) handToWriter();
+    } else {
+        pendingChanged.notify_one();
+        writer->join();
+        delete writer;
+        writer = nullptr;
+    }
     opened = false;
     watching = false;
 }

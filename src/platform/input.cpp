@@ -94,7 +94,8 @@ int keyCodeFor(SDL_Keycode sym)
     case SDLK_KP_ENTER:
         return 13;
     case SDLK_ESCAPE:
-        return KEY_ESCAPE;
+        // In a page the game cannot quit: Escape is the pause key there (see system.h).
+        return EscapePauses() ? 'P' : KEY_ESCAPE;
     case SDLK_SPACE:
         return 32;
     case SDLK_LEFT:

@@ -6,3 +6,8 @@
 // and its output is not already going elsewhere, and the system timer ticks
 // every millisecond until the process ends. Elsewhere nothing needs doing.
 void StartProcess();
+
+// Whether the game may start threads of its own: everywhere but a browser's
+// page, which runs the game on the page's one thread (threads there need
+// headers from the server that a plain static host does not send).
+bool ProcessRunsThreads();

@@ -69,6 +69,11 @@ void AskDisplayForNextFrame();
 // buffer back, once a repaint.
 bool DisplayTakesFrame();
 
+// Whether Escape is the pause key instead of the quit key: in a browser's
+// page, which a game cannot close and where the browser takes Escape to give
+// the pointer back. The game sees P, and a replay keeps P.
+bool EscapePauses();
+
 // Makes current an OpenGL context that needs no display at all (no window, no
 // surface: the game draws into framebuffer objects), where the system offers
 // one; else false with the reason in fault.

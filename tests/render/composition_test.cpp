@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -304,11 +305,14 @@ TEST_F(Composition, WholeFrameMatchesTheReferencePicture)
 
     // Small differences come from other rasterisers; a changed look moves
     // whole blocks by far more.
-    int worst = 0, worstAt = 0;
+    int worst = 0, worstAt = 0, differing = 0;
     for (std::size_t i = 0; i < picture.size(); ++i) {
         const int difference = std::abs(picture[i] - expected[i]);
         if (difference > worst) worst = difference, worstAt = static_cast<int>(i);
+        if (difference != 0) ++differing;
     }
-    EXPECT_LE(worst, 6) << "block (" << worstAt / 3 % WIDTH << ", " << worstAt / 3 / WIDTH << ") channel "
-                        << worstAt % 3;
+    std::printf("reference picture: largest block difference %d, %d of %zu block channels differ\n", worst, differing,
+                picture.size());
+    EXPECT_LE(worst, referencePictureTolerance())
+        << "block (" << worstAt / 3 % WIDTH << ", " << worstAt / 3 / WIDTH << ") channel " << worstAt % 3;
 }

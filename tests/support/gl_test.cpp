@@ -102,6 +102,9 @@ void GLTest::SetUp()
     openTestWindow();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, FrameFramebuffer());
     glUseProgram(0);
+    // Whatever the test before drew through (the scripted game's one pixel),
+    // this one starts on the whole window.
+    drawEveryPixel();
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     expectNoGLError("set-up");

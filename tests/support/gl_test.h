@@ -17,6 +17,11 @@ void useTestScreen(int width, int height);
 // window manager first. openTestWindow does it otherwise.
 void startTestDisplay();
 
+// How far the reference picture's 8 x 8 block averages may move on this
+// system's rasteriser (one channel of one block): Mesa's on Linux and under
+// Wine, the browser's own (SwiftShader's, on this machine) in the page.
+int referencePictureTolerance();
+
 // Opens the 1024 x 768 game window once per test process, loads the extensions,
 // applies the game's fixed GL state and removes the frame cap.
 void openTestWindow();

@@ -122,3 +122,9 @@ bool DisplayTakesFrame()
 {
     return WaylandTakesFrame();
 }
+
+bool EscapePauses()
+{
+    // A desktop game quits on Escape.
+    return false;
+}

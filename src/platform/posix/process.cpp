@@ -4,3 +4,8 @@ void StartProcess()
 {
     // A Unix program has its terminal and a millisecond clock as it starts.
 }
+
+bool ProcessRunsThreads()
+{
+    return true;
+}

@@ -46,3 +46,8 @@ void StartProcess()
     timeBeginPeriod(1);
     std::atexit(restoreTimerPeriod);
 }
+
+bool ProcessRunsThreads()
+{
+    return true;
+}

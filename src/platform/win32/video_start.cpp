@@ -33,3 +33,9 @@ bool DisplayTakesFrame()
 {
     return true;
 }
+
+bool EscapePauses()
+{
+    // A desktop game quits on Escape.
+    return false;
+}

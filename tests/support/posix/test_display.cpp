@@ -80,3 +80,9 @@ void startTestDisplay()
 {
     usePrivateDisplay();
 }
+
+int referencePictureTolerance()
+{
+    // Mesa's rasterisers differ from one another by this much.
+    return 6;
+}

@@ -6,3 +6,9 @@
 void useTestScreen(int, int) {}
 
 void startTestDisplay() {}
+
+int referencePictureTolerance()
+{
+    // Wine draws with the same Mesa as the Linux tests.
+    return 6;
+}

@@ -1,0 +1,110 @@
+// Drives Debian's headless Chromium over its DevTools pipe with Node's own
+// modules: starts the browser with a profile of its own, opens one page, and
+// gives the page's console, evaluation in the page, trusted mouse and key
+// input, and screenshots. Used by the browser tests (page_test.js).
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const BROWSER = process.env.VARNOCLE_BROWSER || 'chromium-headless-shell';
+
+async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) {
+  const ownProfile = !profile;
+  profile = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'varnocle-browser-'));
+  const args = ['--no-sandbox', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
+                // WebGL on the processor: SwiftShader behind ANGLE.
+                '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                `--window-size=${width},${height}`, '--no-first-run', '--no-default-browser-check',
+                ...flags, 'about:blank'];
+  const child = spawn(BROWSER, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  let browserErrors = '';
+  child.stderr.on('data', d => { browserErrors += d; });
+  const exited = new Promise(resolve => child.on('exit', resolve));
+  const toBrowser = child.stdio[3], fromBrowser = child.stdio[4];
+  let nextId = 1;
+  const pending = new Map();
+  const console_ = [];
+  let buffer = Buffer.alloc(0);
+  let sessionId = null;
+  fromBrowser.on('data', chunk => {
+    buffer = Buffer.concat([buffer, chunk]);
+    for (let end; (end = buffer.indexOf(0)) >= 0;) {
+      const message = JSON.parse(buffer.subarray(0, end).toString('utf8'));
+      buffer = buffer.subarray(end + 1);
+      if (message.id && pending.has(message.id)) {
+        const { resolve, reject } = pending.get(message.id);
+        pending.delete(message.id);
+        if (message.error) reject(new Error(`${message.error.message}`)); else resolve(message.result);
+      } else if (message.method === 'Runtime.consoleAPICalled' && message.sessionId === sessionId) {
+        console_.push(message.params.args.map(a => (a.value !== undefined ? a.value : a.description)).join(' '));
+      } else if (message.method === 'Log.entryAdded' && message.sessionId === sessionId) {
+        console_.push(`${message.params.entry.level}: ${message.params.entry.text}`);
+      } else if (message.method === 'Runtime.exceptionThrown' && message.sessionId === sessionId) {
+        const details = message.params.exceptionDetails;
+        console_.push(`exception: ${details.exception ? details.exception.description : details.text}`);
+      }
+    }
+  });
+  const send = (method, params = {}, session = sessionId) => {
+    const id = nextId++;
+    const message = { id, method, params };
+    if (session) message.sessionId = session;
+    toBrowser.write(JSON.stringify(message) + '\0');
+    return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+  };
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' }, null);
+  sessionId = (await send('Target.attachToTarget', { targetId, flatten: true }, null)).sessionId;
+  await send('Runtime.enable');
+  await send('Log.enable');
+  await send('Page.enable');
+  await send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+
+  const page = {
+    console: console_,
+    browserErrors: () => browserErrors,
+    async open(url) { await send('Page.navigate', { url }); },
+    async evaluate(expression) {
+      const reply = await send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+      if (reply.exceptionDetails) throw new Error(`in the page: ${reply.exceptionDetails.exception?.description || reply.exceptionDetails.text}`);
+      return reply.result.value;
+    },
+    // Polls expression until it is truthy; gives its value, or throws after seconds.
+    async waitFor(expression, seconds, what) {
+      const deadline = Date.now() + seconds * 1000;
+      for (;;) {
+        const value = await page.evaluate(expression);
+        if (value) return value;
+        if (Date.now() > deadline) throw new Error(`timed out after ${seconds} s waiting for ${what || expression}`);
+        await new Promise(resolve => setTimeout(resolve, 100));
+      }
+    },
+    async click(x, y) {
+      for (const type of ['mousePressed', 'mouseReleased'])
+        await send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+    },
+    async moveMouse(x, y) { await send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y }); },
+    // A key as the keyboard gives it: key is the DOM key, code the DOM code,
+    // keyCode the legacy number SDL reads.
+    async key(key, code, keyCode, type = 'press') {
+      const event = { key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+      if (type !== 'up') await send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...event });
+      if (type !== 'down') await send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+    },
+    async screenshot() {
+      const { data } = await send('Page.captureScreenshot', { format: 'png' });
+      return Buffer.from(data, 'base64');
+    },
+    async close() {
+      await send('Browser.close', {}, null).catch(() => {});
+      const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(timer);
+      if (ownProfile) fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+  return page;
+}
+
+module.exports = { launch };

@@ -1,0 +1,267 @@
+// The browser build in a real browser: Debian's headless Chromium, the build
+// served from this machine, driven over the DevTools pipe (browser.js).
+//   node page_test.js BUILD [LINUX_GAME]
+// BUILD is the web build's folder; LINUX_GAME, where given, the Linux build's
+// game, which checks a replay recorded in the page. Prints one line a check and
+// exits non-zero when one fails.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const { execFileSync } = require('child_process');
+const { launch } = require('./browser.js');
+
+const build = path.resolve(process.argv[2] || '.');
+const linuxGame = process.argv[3] ? path.resolve(process.argv[3]) : null;
+const data = path.join(__dirname, '..', 'data');
+
+// The build's folder, and the tests' data under /data/, on 127.0.0.1 only.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+function serve() {
+  const server = http.createServer((request, reply) => {
+    const url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = url.startsWith('/data/') ? path.join(data, url.slice(6))
+                                          : path.join(build, url === '/' ? 'index.html' : url.slice(1));
+    const inside = file.startsWith(build + path.sep) || file.startsWith(data + path.sep);
+    fs.readFile(file, (error, bytes) => {
+      if (error || !inside) { reply.writeHead(404); reply.end(); return; }
+      reply.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      reply.end(bytes);
+    });
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// A screenshot as rows of RGBA bytes: PNG's chunks, inflated, unfiltered.
+function decodePng(png) {
+  let offset = 8, width = 0, height = 0, channels = 4;
+  const idat = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('ascii', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') idat.push(body);
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 255;
+    }
+    for (let x = 0; x < width; ++x)
+      for (let k = 0; k < 4; ++k) pixels[(y * width + x) * 4 + k] = k < channels ? line[x * channels + k] : 255;
+    previous = line;
+  }
+  return { width, height, at: (x, y) => pixels.subarray((y * width + x) * 4, (y * width + x) * 4 + 4), pixels };
+}
+
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+const results = [];
+async function check(name, body) {
+  const started = Date.now();
+  try {
+    const note = await body();
+    results.push(true);
+    console.log(`PASS ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)${note ? ': ' + note : ''}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`FAIL ${name}: ${error.message}`);
+  }
+}
+function expect(condition, message) { if (!condition) throw new Error(message); }
+
+// The page's canvas fills the 1024 x 768 viewport, so screen and game pixels agree.
+async function shot(page) { return decodePng(await page.screenshot()); }
+
+// The paddle's middle: the mean row of the near-white pixels along its lit
+// edge (the player's paddle spans x = 100 to 145, brightest at its right).
+function paddleRow(picture) {
+  let sum = 0, count = 0;
+  for (let y = 0; y < picture.height; ++y) {
+    const [r, g, b] = picture.at(140, y);
+    if (r > 200 && g > 200 && b > 200) { sum += y; ++count; }
+  }
+  return count ? sum / count : -1;
+}
+
+function samePicture(a, b) {
+  let differing = 0;
+  for (let i = 0; i < a.pixels.length; ++i) if (a.pixels[i] !== b.pixels[i]) ++differing;
+  return differing;
+}
+
+async function runTestProgram(page, base, filter) {
+  await page.open(`${base}/tests.html?gtest_filter=${encodeURIComponent(filter)}`);
+  // The program's own status is lost where main was suspended (its waits go
+  // through Asyncify): GoogleTest's closing lines say how it went.
+  await page.waitFor('typeof varnocle !== "undefined" && varnocle.log.some(l => / tests? from .* ran\\./.test(l))',
+                     600, 'the test program');
+  await sleep(200);
+  const lines = (await page.evaluate('varnocle.log.join("\\n")')).split('\n');
+  const failed = lines.some(line => /^\[  FAILED  \]/.test(line));
+  const passed = lines.find(line => /^\[  PASSED  \]/.test(line));
+  if (failed || !passed) console.log(lines.filter(line => !/^\[ (RUN|      OK) /.test(line)).join('\n'));
+  expect(passed && !failed, 'tests failed in the page');
+  return [passed].concat(lines.filter(line => /^reference picture:/.test(line))).join('; ');
+}
+
+(async () => {
+  const server = await serve();
+  const base = `http://127.0.0.1:${server.address().port}`;
+  // One profile for the whole run, so that the page's storage lasts from one
+  // load to the next as it does for a player.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'varnocle-browser-'));
+  const page = await launch({ profile, flags: ['--autoplay-policy=no-user-gesture-required'] });
+  try {
+    // The generators, the sound, the game's maths, the reference picture and
+    // the scripted game, as the Linux tests hold them. The bank's test wants
+    // a process in which nothing has computed the sounds yet.
+    await check('the test program in the page', () => runTestProgram(page, base, '-SoundSynthesisTest.*'));
+    await check('the sound bank in a page of its own', () => runTestProgram(page, base, 'SoundSynthesisTest.*'));
+
+    await check('the stored replay checks as matched in the page', async () => {
+      await page.open(`${base}/index.html?replay=/data/scripted.replay&check`);
+      await page.waitFor('typeof varnocle !== "undefined" && varnocle.ready', 60, 'the page');
+      await page.key('Enter', 'Enter', 13);
+      await page.waitFor('varnocle.exitStatus !== null', 300, 'the check');
+      const log = await page.evaluate('varnocle.log.join("\\n")');
+      expect(/replay matched: \d+ frames/.test(log), `the page printed: ${log.split('\n').slice(-3).join(' | ')}`);
+      return log.match(/replay matched: \d+ frames/)[0];
+    });
+
+    await check('the page loads and waits for a click or a key', async () => {
+      await page.open(`${base}/index.html`);
+      await page.waitFor('typeof varnocle !== "undefined" && varnocle.ready', 60, 'the page');
+      const note = await page.evaluate('document.getElementById("note").textContent');
+      expect(/Click or press a key/.test(note), `the page says "${note}"`);
+    });
+
+    let progressSeen = 0;
+    await check('a click starts the game, and start-up shows its progress', async () => {
+      const clicked = Date.now();
+      await page.click(512, 600);
+      // The progress line along the middle row, white from the left edge.
+      for (let tries = 0; tries < 200; ++tries) {
+        const picture = await shot(page);
+        const [r, g, b] = picture.at(1, 384);
+        const [r2] = picture.at(1020, 384);
+        if (r > 200 && g > 200 && b > 200 && r2 < 50) ++progressSeen;
+        if (picture.at(1, 700)[1] > 20 || picture.at(512, 700)[1] > 20) break;  // the green glass of play
+        await sleep(50);
+      }
+      expect(progressSeen > 0, 'no screenshot showed the progress line');
+      return `${progressSeen} screenshots of the progress line; play after ${((Date.now() - clicked) / 1000).toFixed(1)} s`;
+    });
+
+    await check('keys steer the paddle', async () => {
+      // Each key held until the paddle has gone 100 rows its way (the frames
+      // come as fast as SwiftShader draws them on a busy machine), 8 s at most.
+      const steer = async (key, keyCode, further) => {
+        const from = paddleRow(await shot(page));
+        let now = from;
+        await page.key(key, key, keyCode, 'down');
+        for (const until = Date.now() + 8000; Date.now() < until && !further(from, now);)
+          now = paddleRow(await shot(page));
+        await page.key(key, key, keyCode, 'up');
+        // Frames come seldom here: the release is seen before the next key.
+        await sleep(1000);
+        return [from, now];
+      };
+      await sleep(500);
+      const [top, low] = await steer('ArrowDown', 40, (from, now) => now > 0 && now - from > 100);
+      const [middle, high] = await steer('ArrowUp', 38, (from, now) => now > 0 && from - now > 100);
+      expect(top > 0 && low - top > 100 && middle - high > 100, `the paddle's middle went from row ${top} to ${low}, then from ${middle} to ${high}`);
+      return `Down: row ${top.toFixed(0)} to ${low.toFixed(0)}; Up: ${middle.toFixed(0)} to ${high.toFixed(0)}`;
+    });
+
+    // Escape too: a page cannot quit, and the browser takes Escape to give
+    // the pointer back, so in the page Escape pauses as P does.
+    for (const [name, key, code, keyCode] of [['P', 'p', 'KeyP', 80], ['Escape', 'Escape', 'Escape', 27]]) {
+      await check(`${name} pauses and resumes`, async () => {
+        await page.key(key, code, keyCode);
+        await sleep(500);
+        const first = await shot(page);
+        await sleep(1000);
+        const paused = samePicture(first, await shot(page));
+        await page.key(key, code, keyCode);
+        await sleep(300);
+        const second = await shot(page);
+        await sleep(1000);
+        const playing = samePicture(second, await shot(page));
+        expect(paused === 0 && playing > 0, `bytes changed in a second: ${paused} paused, ${playing} playing`);
+      });
+    }
+
+    await check('settings survive a reload', async () => {
+      await page.key('m', 'KeyM', 77);
+      // The page stores the files every two seconds.
+      await sleep(3000);
+      await page.open(`${base}/index.html`);
+      await page.waitFor('typeof varnocle !== "undefined" && varnocle.ready', 60, 'the page');
+      const settings = await page.evaluate('FS.readFile(HOME + "/varnocle/settings", {encoding: "utf8"})');
+      expect(/muted\s*=\s*(yes|on|true|1)/.test(settings), `the settings read: ${JSON.stringify(settings)}`);
+    });
+
+    await check('a replay recorded in the page matches on Linux', async () => {
+      const folder = '/home/web_user/varnocle/replays';
+      const names = await page.evaluate(`FS.readdir("${folder}").filter(n => !n.startsWith("."))`);
+      expect(names.length > 0, 'the page kept no replay');
+      const newest = names.sort().slice(-1)[0];
+      const bytes = Buffer.from(await page.evaluate(
+        `btoa(String.fromCharCode.apply(null, FS.readFile("${folder}/${newest}")))`), 'base64');
+      if (!linuxGame) return `kept ${newest} (${bytes.length} bytes); no Linux game given to check it`;
+      const file = path.join(profile, newest);
+      fs.writeFileSync(file, bytes);
+      const home = fs.mkdtempSync(path.join(os.tmpdir(), 'varnocle-home-'));
+      let out;
+      try {
+        out = execFileSync(linuxGame, ['--replay', file, '--check'], {
+          env: { ...process.env, HOME: home, XDG_CONFIG_HOME: home, XDG_STATE_HOME: home }, encoding: 'utf8' });
+      } finally { fs.rmSync(home, { recursive: true, force: true }); }
+      expect(/replay matched/.test(out), `Linux said: ${out}`);
+      return `${newest}: ${out.trim()}`;
+    });
+  } finally {
+    await page.close();
+  }
+  try {
+    await check('without WebGL 2 the page says so in one line', async () => {
+      const bare = await launch({ flags: ['--disable-webgl'] });
+      try {
+        await bare.open(`${base}/index.html`);
+        await bare.waitFor('document.readyState === "complete"', 30, 'the page');
+        const note = await bare.evaluate('document.getElementById("note").textContent');
+        expect(/needs WebGL 2/.test(note), `the page says "${note}"`);
+        return note;
+      } finally {
+        await bare.close();
+      }
+    });
+  } finally {
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  const failed = results.filter(ok => !ok).length;
+  console.log(`${results.length - failed} of ${results.length} browser checks passed`);
+  process.exit(failed ? 1 : 0);
+})();
