@@ -62,16 +62,7 @@ void drawFootNotices(const char* const* lines, int count)
     const int bottom = game.screenHeight - NOTICE_BOTTOM_MARGIN - (game.paused ? NOTICE_HINT_ROOM : 0);
     const int top = bottom - height;
 
-    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, viewport[2], viewport[3], 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginViewportPixels(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -88,9 +79,5 @@ void drawFootNotices(const char* const* lines, int count)
     glColor4f(1.0f, 0.85f, 0.4f, 1.0f);
     for (std::size_t row = 0; row < rows.size(); ++row)
         DrawText(rows[row].c_str(), NOTICE_SIDE_MARGIN, top + static_cast<int>(row) * NOTICE_ROW_H);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    endViewportPixels();
 }

@@ -49,11 +49,9 @@ void DrawText(const char* text, int x, int y)
     DrawTextScaled(text, x, y, 1);
 }
 
-void DrawTextScaled(const char* text, int x, int y, int scale)
+void beginViewportPixels(unsigned int pushedAttributes)
 {
-    if (text == nullptr || *text == '\0') return;
-
-    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
+    glPushAttrib(pushedAttributes | GL_TRANSFORM_BIT);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     glMatrixMode(GL_PROJECTION);
@@ -63,6 +61,22 @@ void DrawTextScaled(const char* text, int x, int y, int scale)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
+}
+
+void endViewportPixels()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void DrawTextScaled(const char* text, int x, int y, int scale)
+{
+    if (text == nullptr || *text == '\0') return;
+
+    beginViewportPixels(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_TRANSFORM_BIT);
 
     glDisable(GL_CULL_FACE);
     glDisable(GL_ALPHA_TEST);
@@ -97,9 +111,5 @@ void DrawTextScaled(const char* text, int x, int y, int scale)
     }
     glEnd();
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    endViewportPixels();
 }

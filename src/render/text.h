@@ -16,3 +16,9 @@ void DrawTextScaled(const char* text, int x, int y, int scale);
 // The font: 96 glyphs for codes 32..127, 16 rows each, most significant bit on
 // the left. Generated at build time from a console font.
 extern const unsigned char fontGlyphs[96][16];
+
+// For what is drawn over the whole frame (text, the bands behind it): pushes
+// the GL state named (and the matrices' mode), and sets one unit a pixel of the
+// viewport, y down. endViewportPixels puts everything back.
+void beginViewportPixels(unsigned int pushedAttributes);
+void endViewportPixels();

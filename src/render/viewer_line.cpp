@@ -14,16 +14,7 @@ constexpr int VIEWER_ROW_H = 18;
 void drawViewerLines(const char* const* lines, int count)
 {
     if (count <= 0) return;
-    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, viewport[2], viewport[3], 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginViewportPixels(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -43,9 +34,5 @@ void drawViewerLines(const char* const* lines, int count)
         const int length = static_cast<int>(std::char_traits<char>::length(lines[i]));
         DrawText(lines[i], game.centerX - 4 * length, VIEWER_FIRST_Y + i * VIEWER_ROW_H);
     }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    endViewportPixels();
 }
