@@ -13,6 +13,7 @@
 #include "audio/sound_output.h"
 #include "core/quoted.h"
 #include "game/game_state.h"
+#include "platform/file_transfer.h"
 #include "platform/input.h"
 #include "platform/local_time.h"
 #include "platform/presentation.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int KEY_P = 'P';
+constexpr int KEY_D = 'D';             // the page's Replays: downloads the selected one
 constexpr int FRAMES_PER_SECOND = 60;  // what the game asks the display for: a run's length from its frames
 constexpr int RUNS_ON_RECORDS = 5;     // the last runs the records screen lists
 constexpr int NOTES_SHOWN = 3;
@@ -39,6 +41,7 @@ enum class Action {
     Watch,
     Volume,
     Mute,
+    OpenFile,
 };
 
 struct Item {
@@ -138,7 +141,8 @@ std::vector<Item> itemsOf(MenuScreen screen)
         addChoice(items, "Controller rumble: " + onOff(playerRumble()), Action::Rumble);
         addChoice(items, "Full screen: " + onOff(FullScreen()), Action::FullScreen);
         addChoice(items, "Controls", Action::Controls);
-        addChoice(items, "Quit", Action::Quit);
+        // A page cannot close itself: there the game ends with its tab.
+        if (EscapeQuits()) addChoice(items, "Quit", Action::Quit);
         break;
     case MenuScreen::Records: {
         const Records records = shownRecords();
@@ -168,6 +172,8 @@ std::vector<Item> itemsOf(MenuScreen screen)
             else
                 addLine(items, printableQuoted(run.name) + " cannot be read");
         }
+        // The page's files are out of the player's reach: a replay comes in through the file picker.
+        if (FileTransferOffered()) addChoice(items, "Open a replay file...", Action::OpenFile);
         addChoice(items, "Back", Action::Back);
         break;
     }
@@ -188,7 +194,8 @@ std::vector<Item> itemsOf(MenuScreen screen)
         addLine(items, "A key           up one level at once");
         addLine(items, "M               sound off and on");
         addLine(items, "F11, Alt+Enter  full screen");
-        addLine(items, "Escape          quit (even here)");
+        addLine(items,
+                EscapeQuits() ? "Escape          quit (even here)" : "Escape          pause too, and free the mouse");
         addLine(items, "Pad: stick, d-pad move; A button, RT boost");
         addLine(items, "Pad: Start pauses, Back mutes");
         addChoice(items, "Back", Action::Back);
@@ -217,13 +224,19 @@ const char* hintOf(MenuScreen screen)
 {
     switch (screen) {
     case MenuScreen::Main:
-        return "Up/Down and Enter, the mouse, or a pad's d-pad and A - P or Backspace or B resumes - Esc quits";
+        return EscapeQuits()
+                   ? "Up/Down and Enter, the mouse, or a pad's d-pad and A - P or Backspace or B resumes - Esc quits"
+                   : "Up/Down and Enter, the mouse, or a pad's d-pad and A - P, Esc, Backspace or B resumes";
     case MenuScreen::Replays:
-        return "Enter, a click or A watches (then P pauses, Right plays fast, Esc stops) - Backspace or B: back";
+        return FileTransferOffered()
+                   ? "Enter, a click or A watches (P pauses, F fast, Backspace stops) - D downloads - Backspace: back"
+                   : "Enter, a click or A watches (then P pauses, F plays fast, Backspace stops) - Backspace or B: "
+                     "back";
     case MenuScreen::Sound:
         return "Left/Right or a click on < > sets the volume - Enter or A chooses - Backspace or B: back";
     default:
-        return "Enter, a click or A chooses - Backspace or B goes back - P resumes - Esc quits";
+        return EscapeQuits() ? "Enter, a click or A chooses - Backspace or B goes back - P resumes - Esc quits"
+                             : "Enter, a click or A chooses - Backspace or B goes back - P or Esc resumes";
     }
 }
 
@@ -318,6 +331,13 @@ void changeVolume(int steps)
     setMenuVolume(std::clamp(menuVolume() + steps, 0, MENU_VOLUME_STEPS));
 }
 
+void dropMenuInput()
+{
+    for (int press = 0; press < MENU_PRESSES; ++press) MenuPressHit(press);
+    MouseClicks();
+    KeyHit(KEY_D);
+}
+
 void watchFile(const std::string& path)
 {
     bool closed = false;
@@ -325,6 +345,8 @@ void watchFile(const std::string& path)
     menu.inUse = false;
     menu.message = watchReplayDuringRun(path, closed);
     menu.inUse = true;
+    // Backspace stops a replay, and must not also take the menu back a screen.
+    dropMenuInput();
     // The window closed while the replay played: the run ends as Escape ends it.
     if (closed) PressKey(KEY_ESCAPE);
 }
@@ -340,6 +362,15 @@ void watch(int replay)
     const std::vector<Item> items = itemsOf(menu.screen);
     menu.selected = choosable(items, selected) ? selected : firstChoosable(items);
     keepSelectionShown(items);
+}
+
+// Hands the replay to the player where the kept files are out of reach.
+void download(int replay)
+{
+    if (!FileTransferOffered() || replay < 0 || replay >= static_cast<int>(menu.replays.size())) return;
+    const ListedReplay& run = menu.replays[static_cast<std::size_t>(replay)];
+    OfferDownload(run.path);
+    menu.message = "Downloading " + printableQuoted(run.name);
 }
 
 void act(const Item& item)
@@ -384,15 +415,13 @@ void act(const Item& item)
     case Action::Watch:
         watch(item.replay);
         break;
+    case Action::OpenFile:
+        // The file chosen comes back as a dropped file, and is watched as one.
+        AskForFileToOpen();
+        break;
     case Action::None:
         break;
     }
-}
-
-void dropMenuInput()
-{
-    for (int press = 0; press < MENU_PRESSES; ++press) MenuPressHit(press);
-    MouseClicks();
 }
 
 // The first paused frame opens the menu afresh, on Resume.
@@ -443,6 +472,9 @@ void updatePauseMenu()
     const int moves = MenuPressHit(MENU_DOWN) - MenuPressHit(MENU_UP);
     for (int i = 0; i < std::abs(moves); ++i) menu.selected = stepSelection(items, menu.selected, moves > 0 ? 1 : -1);
     const int sideways = MenuPressHit(MENU_RIGHT) - MenuPressHit(MENU_LEFT);
+    if (KeyHit(KEY_D) > 0 && menu.screen == MenuScreen::Replays && choosable(items, menu.selected) &&
+        items[static_cast<std::size_t>(menu.selected)].action == Action::Watch)
+        download(items[static_cast<std::size_t>(menu.selected)].replay);
     if (sideways != 0 && choosable(items, menu.selected) &&
         items[static_cast<std::size_t>(menu.selected)].action == Action::Volume)
         changeVolume(sideways);

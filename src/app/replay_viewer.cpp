@@ -29,6 +29,7 @@ namespace {
 
 constexpr int KEY_P = 'P';
 constexpr int KEY_F = 'F';
+constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_PAGE_UP = 33;
 constexpr int KEY_PAGE_DOWN = 34;
 constexpr int KEY_HOME = 36;
@@ -236,7 +237,10 @@ void updateLines()
     }
     if (seeking) viewerLine += "   seeking...";
     if (viewerPaused) viewerLine += "   (paused)";
-    keysLine = "Left/Right 10 s - PgUp/PgDn level - Home start - F or right button 4x - P pause - Esc stops";
+    keysLine = EscapeQuits()
+                   ? "Left/Right 10 s - PgUp/PgDn level - Home start - F or right button 4x - P pause - Esc stops"
+                   : "Left/Right 10 s - PgUp/PgDn level - Home start - F or right button 4x - P pause - "
+                     "Backspace stops";
 }
 
 // Plays one frame, unseen or shown, and notes it.
@@ -318,7 +322,8 @@ bool watchReplayStep()
 {
     if (!tapePlaying()) return false;
     // The viewer's own keys, from the player's devices, never from the tape.
-    const bool escape = KeyHit(KEY_ESCAPE) != 0;
+    // Backspace too: in a page Escape pauses, as P does.
+    const bool escape = KeyHit(KEY_ESCAPE) + KeyHit(KEY_BACKSPACE) != 0;
     if (escape || TerminateRequested()) {
         viewerStopped = true;
         viewerClosed = !escape;

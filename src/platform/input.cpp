@@ -467,6 +467,11 @@ bool WindowOutOfPlay()
     return controllerLostFrames > 0 || fileDroppedFrames > 0 || !hasInputFocus(window) || !windowInView(window);
 }
 
+bool EscapeQuits()
+{
+    return !EscapePauses();
+}
+
 bool TakeDroppedFile(std::string& path)
 {
     PumpInputEvents();
@@ -569,9 +574,12 @@ void SetMouseVisible(bool visible)
 {
     if (pointerLeftToPlayer) return;
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    // Hidden is held: where the game cannot move the pointer, it is locked.
+    LockPointer(platformWindow(), !visible);
 }
 
 void LeavePointerToPlayer(bool on)
 {
     pointerLeftToPlayer = on;
+    if (on) LockPointer(platformWindow(), false);
 }

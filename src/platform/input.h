@@ -43,6 +43,11 @@ void PointerInFrame(int& x, int& y);
 // Whether the key is held now.
 bool KeyDown(int key);
 
+// Whether Escape quits the game, so that the menu offers Quit and the lines
+// that name the keys say so: everywhere but a browser's page, which a game
+// cannot close, where Escape pauses as P does.
+bool EscapeQuits();
+
 // True once after a request to close the window, then false again; true for
 // good once SIGTERM, SIGINT or SIGHUP has come (see quit_signals.h).
 bool TerminateRequested();
@@ -82,7 +87,8 @@ bool WindowOutOfPlay();
 // quit signal). Returns at once while the window is in play.
 void WaitWhileOutOfPlay();
 
-// false hides the pointer over the window, true shows it.
+// false hides the pointer over the window (and, where the game cannot move
+// it, locks it there: LockPointer in system.h), true shows it.
 void SetMouseVisible(bool visible);
 
 // While on, MoveMouse and SetMouseVisible do nothing: a replay being watched

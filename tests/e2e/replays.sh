@@ -129,17 +129,20 @@ else
     fail "no replay window appeared; stderr: $(cat "$log")"
 fi
 
-# Escape stops the viewer; what was played matched.
-"$game" --replay "$file" >"$log.out" 2>"$log" &
-viewer=$!
-if wait_for_window "$viewer" '^Varnocle replay'; then
-    xdotool windowfocus --sync "$window" key Escape
-    wait_for_end "$viewer"
-    [ "$status" = 0 ] && grep -Eq "^replay stopped after [0-9]+ of $frames frames, all of them as recorded$" "$log.out" ||
-        fail "stopped: status $status: $(cat "$log.out"); stderr: $(cat "$log")"
-else
-    fail "no replay window appeared; stderr: $(cat "$log")"
-fi
+# Escape stops the viewer, and so does Backspace (the page's Escape pauses);
+# what was played matched.
+for stop_key in Escape BackSpace; do
+    "$game" --replay "$file" >"$log.out" 2>"$log" &
+    viewer=$!
+    if wait_for_window "$viewer" '^Varnocle replay'; then
+        xdotool windowfocus --sync "$window" key "$stop_key"
+        wait_for_end "$viewer"
+        [ "$status" = 0 ] && grep -Eq "^replay stopped after [0-9]+ of $frames frames, all of them as recorded$" "$log.out" ||
+            fail "stopped by $stop_key: status $status: $(cat "$log.out"); stderr: $(cat "$log")"
+    else
+        fail "no replay window appeared; stderr: $(cat "$log")"
+    fi
+done
 
 # A file cut short is refused in one line that names it, watched or checked.
 head -c 100 "$file" >"$test_home/cut.replay"
