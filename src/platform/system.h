@@ -13,7 +13,8 @@
 //   library noise      BeginStderrCapture, EndStderrCapture   (stderr_capture.h)
 //   the display        StartVideo, WatchDisplay, CheckDisplayConnection,
 //                      ShowFatalMessage, AskDisplayForNextFrame,
-//                      DisplayTakesFrame, OpenDisplaylessContext,
+//                      DisplayTakesFrame, EscapePauses, LockPointer,
+//                      OpenDisplaylessContext,
 //                      CloseDisplaylessContext                (below)
 //   the desktop        WindowHasInputFocus, WindowManagerRunning,
 //                      DesktopKnowsWindow, DesktopClientArea,
@@ -73,6 +74,12 @@ bool DisplayTakesFrame();
 // page, which a game cannot close and where the browser takes Escape to give
 // the pointer back. The game sees P, and a replay keeps P.
 bool EscapePauses();
+
+// Holds the pointer in the window while the game hides it, where the game
+// cannot move it to the paddle (a browser's page: the pointer is locked, as
+// the browser allows after the player's next click or key); elsewhere nothing,
+// as MoveMouse holds it. Released by false.
+void LockPointer(SDL_Window* window, bool locked);
 
 // Makes current an OpenGL context that needs no display at all (no window, no
 // surface: the game draws into framebuffer objects), where the system offers

@@ -1,11 +1,15 @@
 // The browser's page through SDL's view: the canvas is the window, the page
 // places it, and there is nothing else to ask.
 #include "platform/system.h"
+#include "platform/web/page.h"
 
 #include <SDL.h>
 
 bool WindowHasInputFocus(SDL_Window* window)
 {
+    // A page that was left meanwhile (page_watch.cpp) counts as one that lost
+    // the focus, once, whatever SDL says of it now.
+    if (PageLeftPlay()) return false;
     return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 

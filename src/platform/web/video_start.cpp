@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include "platform/system.h"
+#include "platform/web/page.h"
 #include "platform/window.h"
 
 namespace {
@@ -29,6 +30,8 @@ void StartVideo()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    WatchPage();
+    WatchFileArrivals();
 }
 
 void WatchDisplay(SDL_Window*) {}

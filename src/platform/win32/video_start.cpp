@@ -39,3 +39,6 @@ bool EscapePauses()
     // A desktop game quits on Escape.
     return false;
 }
+
+// The game moves the pointer to the paddle itself (MoveMouse).
+void LockPointer(SDL_Window*, bool) {}
