@@ -5,8 +5,10 @@ set(SYSTEM_LIBRARIES "")
 # The rooms are posix/ and web/ (cmake/rooms.cmake); web/ replaces the
 # desktop's frame pacing (a sleep, which in the browser is a spin) and posix/'s
 # capture of standard error (a pipe, which the browser has no use for) and
-# its process (one that may start threads).
+# its process (one that may start threads), and the desktop's lack of a way to
+# hand files over (a page has one: downloads and the file picker).
 set(WEB_REPLACED_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/frame_limiter.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/file_transfer.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/posix/stderr_capture.cpp ${CMAKE_SOURCE_DIR}/src/platform/posix/process.cpp)
 # libepoxy's header, for the drawing, is the web room's stand-in.
 include_directories(BEFORE ${CMAKE_SOURCE_DIR}/src/platform/web/include)
