@@ -1,7 +1,7 @@
 // Drives Debian's headless Chromium over its DevTools pipe with Node's own
 // modules: starts the browser with a profile of its own, opens one page, and
 // gives the page's console, evaluation in the page, trusted mouse and key
-// input, and screenshots. Used by the browser tests (page_test.js).
+// input, screenshots, and the protocol itself for the rest. Used by the browser tests (page_test.js).
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -26,6 +26,7 @@ async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) 
   let nextId = 1;
   const pending = new Map();
   const console_ = [];
+  const events = [];
   let buffer = Buffer.alloc(0);
   let sessionId = null;
   fromBrowser.on('data', chunk => {
@@ -44,6 +45,8 @@ async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) 
       } else if (message.method === 'Runtime.exceptionThrown' && message.sessionId === sessionId) {
         const details = message.params.exceptionDetails;
         console_.push(`exception: ${details.exception ? details.exception.description : details.text}`);
+      } else if (message.method) {
+        events.push(message);
       }
     }
   });
@@ -63,6 +66,9 @@ async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) 
 
   const page = {
     console: console_,
+    // The browser's other news (downloads, the file chooser), oldest first.
+    events,
+    send,
     browserErrors: () => browserErrors,
     async open(url) { await send('Page.navigate', { url }); },
     async evaluate(expression) {

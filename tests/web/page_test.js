@@ -77,15 +77,25 @@ function decodePng(png) {
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 const results = [];
+// VARNOCLE_BROWSER_SKIP=REGEX leaves out the checks it matches, e.g. "test
+// program" while working on the page; the others build on one another's page.
+const skip = process.env.VARNOCLE_BROWSER_SKIP ? new RegExp(process.env.VARNOCLE_BROWSER_SKIP) : null;
 async function check(name, body) {
+  if (skip && skip.test(name)) return;
   const started = Date.now();
+  let timer;
   try {
-    const note = await body();
+    // A check that hangs fails alone, after four minutes.
+    const note = await Promise.race([body(), new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error('no answer in four minutes')), 240000);
+    })]);
     results.push(true);
     console.log(`PASS ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)${note ? ': ' + note : ''}`);
   } catch (error) {
     results.push(false);
     console.log(`FAIL ${name}: ${error.message}`);
+  } finally {
+    clearTimeout(timer);
   }
 }
 function expect(condition, message) { if (!condition) throw new Error(message); }
@@ -222,16 +232,81 @@ async function runTestProgram(page, base, filter) {
       expect(/muted\s*=\s*(yes|on|true|1)/.test(settings), `the settings read: ${JSON.stringify(settings)}`);
     });
 
-    await check('a replay recorded in the page matches on Linux', async () => {
-      const folder = '/home/web_user/varnocle/replays';
-      const names = await page.evaluate(`FS.readdir("${folder}").filter(n => !n.startsWith("."))`);
-      expect(names.length > 0, 'the page kept no replay');
-      const newest = names.sort().slice(-1)[0];
-      const bytes = Buffer.from(await page.evaluate(
-        `btoa(String.fromCharCode.apply(null, FS.readFile("${folder}/${newest}")))`), 'base64');
-      if (!linuxGame) return `kept ${newest} (${bytes.length} bytes); no Linux game given to check it`;
-      const file = path.join(profile, newest);
-      fs.writeFileSync(file, bytes);
+    // From here on the game runs in the reloaded page, as a player finds it.
+    const key = (name, code, keyCode) => page.key(name, code, keyCode);
+    const pause = () => key('p', 'KeyP', 80);
+    const still = async () => {
+      const first = await shot(page);
+      await sleep(1000);
+      return samePicture(first, await shot(page)) === 0;
+    };
+    const logSince = (from, pattern) => `varnocle.log.slice(${from}).find(l => ${pattern}.test(l))`;
+
+    await check('the pointer is locked while the game plays, and freed by a pause', async () => {
+      await page.click(512, 600);
+      for (const until = Date.now() + 60000; ;) {
+        const picture = await shot(page);
+        if (picture.at(1, 700)[1] > 20 || picture.at(512, 700)[1] > 20) break;
+        expect(Date.now() < until, 'no play within a minute');
+        await sleep(200);
+      }
+      await page.waitFor('document.pointerLockElement === canvas', 10, 'the pointer locked');
+      await pause();
+      await page.waitFor('document.pointerLockElement === null', 10, 'the pointer freed');
+      await pause();
+      // The browser gives the pointer back to the game at the next click.
+      await sleep(500);
+      await page.click(512, 600);
+      await page.waitFor('document.pointerLockElement === canvas', 10, 'the pointer locked again');
+    });
+
+    await check('a hidden tab pauses the game, and P resumes it', async () => {
+      await page.evaluate(`(() => {
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        delete document.hidden;
+      })()`);
+      await sleep(500);
+      expect(await still(), 'the game went on');
+      await pause();
+      await sleep(300);
+      expect(!(await still()), 'P did not resume the game');
+    });
+
+    await check("the page's menu has no Quit: its last row opens the controls", async () => {
+      await pause();
+      await sleep(300);
+      await key('ArrowUp', 'ArrowUp', 38);
+      await sleep(300);
+      const last = await shot(page);
+      await key('Enter', 'Enter', 13);
+      await sleep(500);
+      const opened = samePicture(last, await shot(page));
+      await key('Backspace', 'Backspace', 8);
+      await sleep(500);
+      const back = samePicture(last, await shot(page));
+      expect(opened > 0 && back === 0, `bytes changed: ${opened} by Enter on the last row, ${back} on coming back`);
+    });
+
+    await check('a kept replay downloads from the menu, and matches on Linux', async () => {
+      const downloads = fs.mkdtempSync(path.join(profile, 'downloads-'));
+      await page.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads }, null);
+      // Out of the menu and into it afresh, on Resume; then Records, Replays.
+      await key('Backspace', 'Backspace', 8);
+      await sleep(300);
+      await pause();
+      await sleep(300);
+      for (const _ of [1, 2]) await key('ArrowDown', 'ArrowDown', 40);
+      await key('Enter', 'Enter', 13);
+      await sleep(500);
+      await key('d', 'KeyD', 68);
+      let names = [];
+      for (const until = Date.now() + 20000; !names.length; await sleep(200)) {
+        names = fs.readdirSync(downloads).filter(name => name.endsWith('.replay'));
+        expect(names.length || Date.now() < until, 'nothing was downloaded in 20 s');
+      }
+      const file = path.join(downloads, names[0]);
+      if (!linuxGame) return `downloaded ${names[0]}; no Linux game given to check it`;
       const home = fs.mkdtempSync(path.join(os.tmpdir(), 'varnocle-home-'));
       let out;
       try {
@@ -239,7 +314,40 @@ async function runTestProgram(page, base, filter) {
           env: { ...process.env, HOME: home, XDG_CONFIG_HOME: home, XDG_STATE_HOME: home }, encoding: 'utf8' });
       } finally { fs.rmSync(home, { recursive: true, force: true }); }
       expect(/replay matched/.test(out), `Linux said: ${out}`);
-      return `${newest}: ${out.trim()}`;
+      return `${names[0]} (${fs.statSync(file).size} bytes): ${out.trim()}`;
+    });
+
+    await check('a damaged replay dropped on the page says so in one line', async () => {
+      const from = await page.evaluate('varnocle.log.length');
+      await page.evaluate(`(() => {
+        const data = new DataTransfer();
+        data.items.add(new File(['not a replay at all'], 'damaged.replay'));
+        window.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+      })()`);
+      const line = await page.waitFor(logSince(from, '/damaged\\.replay/'), 20, 'the line');
+      expect(/cannot play .*damaged\.replay.*: it is no replay$/.test(line), line);
+      return line;
+    });
+
+    await check('a replay opened through the file picker plays, and Backspace stops it', async () => {
+      await page.send('Page.setInterceptFileChooserDialog', { enabled: true });
+      const seen = page.events.length;
+      // The Replays screen's last rows: the file picker, then Back.
+      for (const _ of [1, 2]) await key('ArrowUp', 'ArrowUp', 38);
+      await key('Enter', 'Enter', 13);
+      let chooser;
+      for (const until = Date.now() + 10000; !chooser; await sleep(100)) {
+        chooser = page.events.slice(seen).find(event => event.method === 'Page.fileChooserOpened');
+        expect(chooser || Date.now() < until, 'no file chooser opened');
+      }
+      const from = await page.evaluate('varnocle.log.length');
+      await page.send('DOM.setFileInputFiles',
+                      { files: [path.join(data, 'scripted.replay')], backendNodeId: chooser.params.backendNodeId });
+      await sleep(3000);
+      await key('Backspace', 'Backspace', 8);
+      const line = await page.waitFor(logSince(from, '/^replay /'), 120, 'the replay to stop');
+      expect(/^replay stopped after \d+ of 1500 frames, all of them as recorded$/.test(line), line);
+      return line;
     });
   } finally {
     await page.close();
