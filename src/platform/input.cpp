@@ -95,7 +95,7 @@ int keyCodeFor(SDL_Keycode sym)
         return 13;
     case SDLK_ESCAPE:
         // In a page the game cannot quit: Escape is the pause key there (see system.h).
-        return EscapePauses() ? 'P' : KEY_ESCAPE;
+        return EscapePauses() ? 'P' : static_cast<int>(KEY_ESCAPE);
     case SDLK_SPACE:
         return 32;
     case SDLK_LEFT:
