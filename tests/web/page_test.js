@@ -183,6 +183,18 @@ async function runTestProgram(page, base, filter) {
       return `${progressSeen} screenshots of the progress line; play after ${((Date.now() - clicked) / 1000).toFixed(1)} s`;
     });
 
+    await check('the pointer is locked while the game plays, and freed by a pause', async () => {
+      await page.waitFor('document.pointerLockElement === canvas', 10, 'the pointer locked');
+      await page.key('p', 'KeyP', 80);
+      await page.waitFor('document.pointerLockElement === null', 10, 'the pointer freed');
+      await page.key('p', 'KeyP', 80);
+      // The key that resumes lets the page take the pointer again; where the
+      // browser wants more, the next click does.
+      await sleep(500);
+      await page.click(512, 600);
+      await page.waitFor('document.pointerLockElement === canvas', 10, 'the pointer locked again');
+    });
+
     await check('keys steer the paddle', async () => {
       // Each key held until the paddle has gone 100 rows its way (the frames
       // come as fast as SwiftShader draws them on a busy machine), 8 s at most.
@@ -242,7 +254,7 @@ async function runTestProgram(page, base, filter) {
     };
     const logSince = (from, pattern) => `varnocle.log.slice(${from}).find(l => ${pattern}.test(l))`;
 
-    await check('the pointer is locked while the game plays, and freed by a pause', async () => {
+    await check('a hidden tab pauses the game, and P resumes it', async () => {
       await page.click(512, 600);
       for (const until = Date.now() + 60000; ;) {
         const picture = await shot(page);
@@ -251,20 +263,13 @@ async function runTestProgram(page, base, filter) {
         await sleep(200);
       }
       await page.waitFor('document.pointerLockElement === canvas', 10, 'the pointer locked');
-      await pause();
-      await page.waitFor('document.pointerLockElement === null', 10, 'the pointer freed');
-      await pause();
-      // The browser gives the pointer back to the game at the next click.
-      await sleep(500);
-      await page.click(512, 600);
-      await page.waitFor('document.pointerLockElement === canvas', 10, 'the pointer locked again');
-    });
-
-    await check('a hidden tab pauses the game, and P resumes it', async () => {
+      // Hidden and shown again between two of the game's frames, as a tab is:
+      // its frames stop meanwhile.
       await page.evaluate(`(() => {
         Object.defineProperty(document, 'hidden', { value: true, configurable: true });
         document.dispatchEvent(new Event('visibilitychange'));
         delete document.hidden;
+        document.dispatchEvent(new Event('visibilitychange'));
       })()`);
       await sleep(500);
       expect(await still(), 'the game went on');
