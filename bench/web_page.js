@@ -13,8 +13,10 @@
 // starts the game with a click, lets it play SECONDS after the key, pauses it
 // with P (which keeps the replay in the page) and prints
 //   frames N page_ms MS cpu_s S
+//   frames N page_ms MS cpu_s S play_ms P
 // with N the frames the kept replay holds, MS the page's clock from the game's
-// start to the pause and S the browser's processor time over the same span.
+// start to the pause, S the browser's processor time over the same span, and
+// P the page's clock from the first frame of play to the pause.
 // Exits non-zero with one line when the page does not do what it should.
 'use strict';
 const fs = require('fs');
@@ -72,13 +74,20 @@ function browserCpuSeconds() {
 }
 
 // Marks, on the page's clock, the game's start (the page calls Module.callMain
-// once the replay is fetched) and every line the game prints.
+// once the replay is fetched), every line the game prints and the first frame
+// of play.
 const MARKS = `(() => {
   window.bench = { start: null, lines: [] };
   const callMain = Module.callMain;
   Module.callMain = function () { bench.start = performance.now(); return callMain.apply(this, arguments); };
   const push = varnocle.log.push;
   varnocle.log.push = function (line) { bench.lines.push([performance.now(), String(line)]); return push.apply(this, arguments); };
+  // Start-up's last step hides the pointer (SDL sets the canvas's cursor):
+  // from there on every frame is one of play.
+  bench.play = null;
+  new MutationObserver(() => {
+    if (bench.play === null && canvas.style.cursor === 'none') bench.play = performance.now();
+  }).observe(canvas, { attributes: true, attributeFilter: ['style'] });
   return true;
 })()`;
 
@@ -117,6 +126,8 @@ async function play(page, base, seconds) {
   const cpuAfter = browserCpuSeconds();
   const end = await page.evaluate('performance.now()');
   const start = await page.evaluate('bench.start');
+  const playing = await page.evaluate('bench.play');
+  if (playing === null) throw new Error(`start-up did not end in ${seconds} s`);
   // The pause writes the run's replay into the page's home: the newest there.
   const folder = '/home/web_user/varnocle/replays';
   const name = await page.waitFor(
@@ -126,7 +137,8 @@ async function play(page, base, seconds) {
     `btoa(Array.from(FS.readFile("${folder}/${name}"), b => String.fromCharCode(b)).join(""))`), 'base64');
   const frames = replayFrames(bytes);
   if (frames < 0) throw new Error(`the kept replay ${name} does not read as one`);
-  return `frames ${frames} page_ms ${(end - start).toFixed(1)} cpu_s ${(cpuAfter - cpu).toFixed(2)}`;
+  return `frames ${frames} page_ms ${(end - start).toFixed(1)} cpu_s ${(cpuAfter - cpu).toFixed(2)} ` +
+         `play_ms ${(end - playing).toFixed(1)}`;
 }
 
 (async () => {

@@ -108,13 +108,13 @@ frames_of() {
 # $work/result; they run in this shell, so that the EXIT trap knows their group.
 
 # One run of the page's driver (bench/web_page.js), which prints
-# "frames N page_ms MS cpu_s S".
+# "frames N page_ms MS cpu_s S", and after play "play_ms P".
 page() {
-    local frames ms cpu
+    local frames ms cpu play
     start_run node "$here/web_page.js" "$web" "$@"
     end_run || { echo "the page ($*): $(head -c 300 "$work/out")" >&2; return 1; }
-    read -r _ frames _ ms _ cpu <"$work/out"
-    echo "$frames $(echo "$ms / 1000" | bc -l) $cpu" >"$work/result"
+    read -r _ frames _ ms _ cpu _ play <"$work/out"
+    echo "$frames $(echo "$ms / 1000" | bc -l) $cpu $(echo "${play:-0} / 1000" | bc -l)" >"$work/result"
 }
 
 # Checks a replay in $work with one build.
@@ -148,14 +148,28 @@ start_linux_game() {
     xdotool windowfocus "$window" 2>/dev/null
 }
 
-# Ends the Linux game with Escape; its replay's frames, wall and CPU seconds.
+# Waits for the Linux game's first frame of play: the pointer, parked away
+# from the window, pulled to the paddle (start-up's last step, and every
+# frame of play after it); sets playing to the time.
+wait_for_play() {
+    xdotool mousemove 1275 1020
+    for _ in $(seq 3000); do
+        [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" != "x:1275 y:1020" ] && break
+        sleep 0.01
+    done
+    playing=$(date +%s.%N)
+}
+
+# Ends the Linux game with Escape; its replay's frames, wall and CPU seconds,
+# and the seconds from the first frame of play to the Escape.
 stop_linux_game() {
-    local wall cpu frames
+    local wall cpu frames play
+    play=$(echo "$(date +%s.%N) - $playing" | bc)
     xdotool key --window "$window" Escape
     end_run || { echo "linux: the game said: $(head -c 300 "$work/out")" >&2; return 1; }
     read -r wall cpu <"$work/time"
     frames=$(frames_of "$(ls -t "$XDG_STATE_HOME"/varnocle/replays/*.replay | head -n 1)") || return 1
-    echo "$frames $wall $cpu" >"$work/result"
+    echo "$frames $wall $cpu $play" >"$work/result"
 }
 
 # Starts one build's game and stops it $2 seconds after its start.
@@ -164,8 +178,9 @@ played() {
         page play "$2"
         return
     fi
-    local started rest
+    local started rest playing
     start_linux_game || return 1
+    wait_for_play
     rest=$(echo "$2 - ($(date +%s.%N) - $started)" | bc)
     [[ "$rest" == -* ]] || sleep "$rest"
     stop_linux_game
@@ -176,26 +191,32 @@ per_frame() {  # milliseconds: (long - short) / (frames long - frames short)
 }
 
 # The short replay the checked frames are counted from: the Linux game stopped
-# a moment after its first frame of play, the pointer pulled to the paddle
-# (also the uncounted first start, the files' first writes). The pointer is
-# parked away from the window once the window has the focus, which moves it.
+# a moment after its first frame of play (also the uncounted first start, the
+# files' first writes).
 start_linux_game || exit 1
-xdotool mousemove 1275 1020
-for _ in $(seq 3000); do
-    [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1-2)" != "x:1275 y:1020" ] && break
-    sleep 0.01
-done
+wait_for_play
 sleep 0.1
 stop_linux_game || exit 1
 cp "$(ls -t "$XDG_STATE_HOME"/varnocle/replays/*.replay | head -n 1)" "$work/short.replay"
 echo "short replay: $(frames_of "$work/short.replay") frames"
 
-figures() {  # $1, $2: the long and the short run's figures; $3: the field's prefix
-    local frames wall cpu short_frames short_wall short_cpu
-    read -r frames wall cpu <"$1"
-    read -r short_frames short_wall short_cpu <"$2"
-    echo -n " ${3}_frame_ms $(per_frame "$wall" "$short_wall" "$frames" "$short_frames")"
+# The figures of a pair of runs: $1 and $2 the longer and the shorter run's
+# "frames wall CPU [play]", $3 the fields' prefix. Per frame, the difference
+# of the two runs' seconds over the difference of their frames.
+figures() {
+    local frames wall cpu span short_frames short_wall short_cpu
+    read -r frames wall cpu span <"$1"
+    read -r short_frames short_wall short_cpu _ <"$2"
+    if [ "$3" = checked ]; then
+        echo -n " checked_frame_ms $(per_frame "$wall" "$short_wall" "$frames" "$short_frames")"
+    else
+        # The wall time of play goes with the share of the machine a build
+        # gets, start-up's too, so it is taken from the longer run alone, from
+        # its first frame of play to its end.
+        echo -n " shown_frame_ms $(echo "1000 * $span / $frames" | bc -l | xargs printf '%.4f')"
+    fi
     echo -n " ${3}_frame_cpu_ms $(per_frame "$cpu" "$short_cpu" "$frames" "$short_frames")"
+    [ "$3" = checked ] || echo -n " shown_frames $frames"
 }
 
 : >"$work/runs"
@@ -210,7 +231,6 @@ for round in $(seq "$rounds"); do
             played "$build" $((play + 5)) && mv "$work/result" "$work/long" || exit 1
             played "$build" "$play" && mv "$work/result" "$work/short" || exit 1
             line+="$(figures "$work/long" "$work/short" shown)"
-            line+=" shown_frames $(($(cut -d' ' -f1 "$work/long") - $(cut -d' ' -f1 "$work/short")))"
         fi
         echo "$line" | tee -a "$work/runs"
     done
@@ -226,7 +246,7 @@ for build in linux web; do
         echo "$build $field $(awk -v b="$build" -v f="$field" '$3 == b { for (i = 4; i < NF; i += 2) if ($i == f) print $(i + 1) }' "$work/runs" | summary)"
     done
 done
-for field in $fields; do
+for field in ${fields% shown_frames}; do
     echo "web/linux $field $(awk -v f="$field" '{ for (i = 4; i < NF; i += 2) if ($i == f) v[$2, $3] = $(i + 1) }
         END { for (k in v) { split(k, p, SUBSEP); if (p[2] == "web") print v[k] / v[p[1], "linux"] } }' \
         "$work/runs" | summary)"
