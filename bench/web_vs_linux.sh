@@ -199,6 +199,10 @@ sleep 0.1
 stop_linux_game || exit 1
 cp "$(ls -t "$XDG_STATE_HOME"/varnocle/replays/*.replay | head -n 1)" "$work/short.replay"
 echo "short replay: $(frames_of "$work/short.replay") frames"
+# Mesa keeps the shaders it compiles in the home's cache: an uncounted check of
+# each, so that the first round's pair does not count the long one compiling
+# them for the short one. The page starts with a profile of its own each time.
+for warm in scripted.replay short.replay; do check linux "$warm" || exit 1; done
 
 # The figures of a pair of runs: $1 and $2 the longer and the shorter run's
 # "frames wall CPU [play]", $3 the fields' prefix. Per frame, the difference
