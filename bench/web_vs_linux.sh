@@ -49,7 +49,9 @@ replay=$here/../tests/data/scripted.replay
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_STATE_HOME=$work/home/state
 export XDG_CACHE_HOME=$work/home/cache XDG_DATA_HOME=$work/home/data XDG_RUNTIME_DIR=$work/home/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The browser's profile too, so that nothing is left when a run is ended.
+export TMPDIR=$work/tmp
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # Every run goes in a process group of its own, led by a small runner that
 # writes the run's wall and CPU seconds (the program's and its waited
 # children's, to the microsecond: GNU time gives hundredths) to $work/time; the
@@ -70,8 +72,10 @@ with open(sys.argv[1], "w") as out:
 sys.exit(os.waitstatus_to_exitcode(status))
 '
 group=""
+sleeper=""
 cleanup() {
     [ -n "$group" ] && kill -9 -- "-$group" 2>/dev/null
+    [ -n "$sleeper" ] && kill "$sleeper" 2>/dev/null
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
     cd / && rm -rf "$work"
 }
@@ -182,7 +186,13 @@ played() {
     start_linux_game || return 1
     wait_for_play
     rest=$(echo "$2 - ($(date +%s.%N) - $started)" | bc)
-    [[ "$rest" == -* ]] || sleep "$rest"
+    # Waited for in the background, so that an interrupt ends it at once.
+    if [[ "$rest" != -* ]]; then
+        sleep "$rest" &
+        sleeper=$!
+        wait "$sleeper"
+        sleeper=""
+    fi
     stop_linux_game
 }
 
