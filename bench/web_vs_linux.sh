@@ -3,23 +3,25 @@
 # against the Linux build (llvmpipe), the two taking turns in every round (the
 # first of one round last in the next), so that a busy machine weighs on each
 # alike:
-#   - the cost of a frame checked (drawn, not shown: the rules, the GL calls
-#     and the drawing): the scripted game's stored replay (1,500 frames) and a
-#     replay of a few frames, recorded here by the Linux game, each checked
-#     (--replay FILE --check; in the page ?replay=URL&check); the difference of
-#     their times over the difference of their frames leaves the start out.
-#     The page's time is its own clock from the game's start (after the page
-#     has loaded and fetched the replay) to the verdict line, so the browser's
-#     start is left out too; its CPU is that of all the browser's processes
-#     (the GPU process, where SwiftShader draws, included), from the key that
-#     starts the check to the verdict;
+#   - the cost of a frame checked (drawn, not shown, cut to one pixel: the
+#     rules and the GL calls): the scripted game's stored replay (1,500
+#     frames) and a replay of a few frames, recorded here by the Linux game,
+#     each checked (--replay FILE --check; in the page ?replay=URL&check); the
+#     difference of their times over the difference of their frames leaves
+#     the start out. The page's time is its own clock from the game's start
+#     (after the page has loaded and fetched the replay) to the verdict line,
+#     so the browser's start is left out too; its CPU is that of all the
+#     browser's processes (the GPU process, where SwiftShader draws,
+#     included), from the key that starts the check to the verdict;
 #   - the cost of a frame of play shown: the game started and played, with no
 #     input, for a few seconds and for five seconds longer (then Escape on
 #     Linux, P in the page, which both keep the run's replay): the difference
-#     of wall and CPU seconds over the difference of the frames the two
-#     replays hold. Frames wait for the display's refresh in both, so a build
-#     that keeps up shows 16.7 ms of wall a frame and its CPU says what a
-#     frame costs.
+#     of CPU seconds over the difference of the frames the two replays hold;
+#     and the longer run's wall seconds from its first frame of play to its
+#     end over its frames (the difference would count how fast start-up went
+#     in each). Frames wait for the page's animation frames, and for the
+#     Linux game's cap of 60 a second, so a build that keeps up shows 16.7 ms
+#     of wall a frame and its CPU says what a frame costs.
 # The Linux game checks with its own choice (no window, llvmpipe on its thread)
 # and plays in a window on an Xvfb of the benchmark's own with llvmpipe's
 # threads, as a player's would; the page is served from 127.0.0.1, the browser
