@@ -37,6 +37,9 @@ if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -f "$2/index.html" ] || [ ! -f "$2/varno
     echo "usage: bench/web_vs_linux.sh LINUX-GAME WEB-BUILD-DIR (the folder of index.html, varnocle.js, varnocle.wasm)" >&2
     exit 2
 fi
+for tool in node python3 Xvfb xdotool bc "${VARNOCLE_BROWSER:-chromium-headless-shell}"; do
+    command -v "$tool" >/dev/null || { echo "web_vs_linux.sh: $tool is missing" >&2; exit 1; }
+done
 linux=$(realpath "$1")
 web=$(realpath "$2")
 rounds=${VARNOCLE_BENCH_ROUNDS:-5}
@@ -118,8 +121,14 @@ frames_of() {
 page() {
     local frames ms cpu play
     start_run node "$here/web_page.js" "$web" "$@"
-    end_run || { echo "the page ($*): $(head -c 300 "$work/out")" >&2; return 1; }
-    read -r _ frames _ ms _ cpu _ play <"$work/out"
+    if ! end_run; then
+        # The driver's own line, or the error that ended it.
+        local said
+        said=$(grep -m 1 -E '^(web_page\.js: |[A-Za-z]*Error)' "$work/out" || head -n 1 "$work/out")
+        echo "the page ($*): ${said:0:300}" >&2
+        return 1
+    fi
+    read -r _ frames _ ms _ cpu _ play < <(grep -m 1 '^frames ' "$work/out")
     echo "$frames $(echo "$ms / 1000" | bc -l) $cpu $(echo "${play:-0} / 1000" | bc -l)" >"$work/result"
 }
 
