@@ -106,22 +106,22 @@ windows() {
 
 # The page in build-web/: the libraries built once for the browser (kept in
 # build-web/deps), then the game for the browser with its page and zip, and
-# its test program when asked. The font table's generator is built natively in
-# build-web/host; the tests check a replay recorded in the page with the Linux
-# game of the Release build (build/). A command prefix, e.g. nice, may come last.
+# its test program when asked. The font table's generator comes from the
+# native build named (and, for the tests, the Linux game that checks a replay
+# recorded in the page). A command prefix, e.g. nice, may come last.
 web_build() {
-    local tests=$1; shift
+    local tests=$1 host=$2; shift 2
     "$@" tools/web/build_deps.sh build-web/deps
-    configure build-web/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
-    "$@" cmake --build build-web/host -j "$(nproc)" --target varnocle-fontgen
     cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=tools/web/toolchain.cmake \
-        -DVARNOCLE_WEB_DEPS="$PWD/build-web/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/build-web/host" \
-        -DVARNOCLE_LINUX_GAME="$PWD/build/varnocle" -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null
+        -DVARNOCLE_WEB_DEPS="$PWD/build-web/deps/prefix" -DVARNOCLE_HOST_TOOLS="$PWD/$host" \
+        -DVARNOCLE_TESTS="$tests" -DVARNOCLE_BENCH=OFF >/dev/null
     "$@" cmake --build build-web -j "$(nproc)"
 }
 
 web() {
-    web_build OFF
+    configure build-web/host -DVARNOCLE_TESTS=OFF -DVARNOCLE_BENCH=OFF
+    cmake --build build-web/host -j "$(nproc)" --target varnocle-fontgen
+    web_build OFF build-web/host
     echo "dev.sh: made $(ls build-web/varnocle-*-web.zip)"
 }
 
@@ -232,19 +232,18 @@ run_tests() {
         nice -n 10 ctest --test-dir build-windows --output-on-failure
     ) >"$windows_log" 2>&1 &
     local windows=$!
-    # The browser build beside them too, from the start: its font table's
-    # generator is built in a small native folder of its own. Its tests run in
-    # Debian's headless Chromium, which installs with the other test packages,
-    # and check a replay recorded in the page with the Release build's game.
+    # The browser build beside them too, once the Release build has the host
+    # tools; its tests run in Debian's headless Chromium, which installs with
+    # the other test packages.
     local web_log=build-web/ctest.log
     mkdir -p build-web
     (
-        web_build ON nice -n 10 || exit 1
+        while [ ! -e "$host_ready" ]; do sleep 1; done
+        web_build ON build nice -n 10 || exit 1
         if [ -n "${install_done:-}" ]; then
             while [ ! -e "$install_done" ]; do sleep 1; done
         fi
-        while [ ! -e "$host_ready" ]; do sleep 1; done
-        nice -n 10 ctest --test-dir build-web -V
+        nice -n 10 ctest --test-dir build-web --output-on-failure
     ) >"$web_log" 2>&1 &
     local web=$!
     # The fuzzing harnesses, a short run each, beside the rest: a small build

@@ -1,18 +1,10 @@
 // In the browser the tests draw on the test page's canvas: there is no screen
 // of the tests' own to make.
-#include <SDL.h>
-
 #include "support/gl_test.h"
 
 void useTestScreen(int, int) {}
 
-void startTestDisplay()
-{
-    // The tests read back what they draw and need no frame shown: SDL's swap
-    // need not give the page its turn each time (thousands of frames, each
-    // composited on the processor otherwise). The page waits for the program.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
-}
+void startTestDisplay() {}
 
 int referencePictureTolerance()
 {
