@@ -243,7 +243,7 @@ run_tests() {
         if [ -n "${install_done:-}" ]; then
             while [ ! -e "$install_done" ]; do sleep 1; done
         fi
-        nice -n 10 ctest --test-dir build-web --output-on-failure
+        nice -n 10 ctest --test-dir build-web -V
     ) >"$web_log" 2>&1 &
     local web=$!
     # The fuzzing harnesses, a short run each, beside the rest: a small build

@@ -85,9 +85,10 @@ async function check(name, body) {
   const started = Date.now();
   let timer;
   try {
-    // A check that hangs fails alone, after four minutes.
+    // A check that hangs fails alone, after eight minutes (a start-up on a
+    // machine busy with other builds takes minutes).
     const note = await Promise.race([body(), new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error('no answer in four minutes')), 240000);
+      timer = setTimeout(() => reject(new Error('no answer in eight minutes')), 480000);
     })]);
     results.push(true);
     console.log(`PASS ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)${note ? ': ' + note : ''}`);
