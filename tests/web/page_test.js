@@ -237,8 +237,14 @@ async function runTestProgram(page, base, filter) {
 
     await check('settings survive a reload', async () => {
       await page.key('m', 'KeyM', 77);
-      // The page stores the files every two seconds.
-      await sleep(3000);
+      // The game writes the settings at its next checkpoint, and the page
+      // stores its files every two seconds: both wait for the frames, which a
+      // busy machine slows.
+      const settingsFile = 'HOME + "/varnocle/settings"';
+      await page.waitFor(`FS.analyzePath(${settingsFile}).exists && /muted\\s*=\\s*(yes|on|true|1)/.test(FS.readFile(${settingsFile}, {encoding: "utf8"}))`,
+                         120, 'the settings written');
+      const written = await page.evaluate('Date.now()');
+      await page.waitFor(`varnocle.storedSince > ${written}`, 120, 'the files stored');
       await page.open(`${base}/index.html`);
       await page.waitFor('typeof varnocle !== "undefined" && varnocle.ready', 60, 'the page');
       const settings = await page.evaluate('FS.readFile(HOME + "/varnocle/settings", {encoding: "utf8"})');
