@@ -198,12 +198,12 @@ async function runTestProgram(page, base, filter) {
 
     await check('keys steer the paddle', async () => {
       // Each key held until the paddle has gone 100 rows its way (the frames
-      // come as fast as SwiftShader draws them on a busy machine), 8 s at most.
+      // come as fast as SwiftShader draws them on a busy machine), a minute at most.
       const steer = async (key, keyCode, further) => {
         const from = paddleRow(await shot(page));
         let now = from;
         await page.key(key, key, keyCode, 'down');
-        for (const until = Date.now() + 8000; Date.now() < until && !further(from, now);)
+        for (const until = Date.now() + 60000; Date.now() < until && !further(from, now);)
           now = paddleRow(await shot(page));
         await page.key(key, key, keyCode, 'up');
         // Frames come seldom here: the release is seen before the next key.
@@ -304,18 +304,25 @@ async function runTestProgram(page, base, filter) {
       const downloads = fs.mkdtempSync(path.join(profile, 'downloads-'));
       await page.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads }, null);
       // Out of the menu and into it afresh, on Resume; then Records, Replays.
+      // Each step waits for the game to show it: on a busy machine frames are
+      // seconds apart, and presses that share a frame are taken together.
+      const until = async (what, condition) => {
+        for (const end = Date.now() + 90000; !(await condition());)
+          expect(Date.now() < end, `no ${what} in a minute and a half`);
+      };
       await key('Backspace', 'Backspace', 8);
-      await sleep(300);
+      await until('play', async () => !(await still()));
       await pause();
-      await sleep(300);
+      await until('pause', still);
+      const menu = await shot(page);
       for (const _ of [1, 2]) await key('ArrowDown', 'ArrowDown', 40);
       await key('Enter', 'Enter', 13);
-      await sleep(500);
+      await until('Replays screen', async () => samePicture(menu, await shot(page)) > 0 && await still());
       await key('d', 'KeyD', 68);
       let names = [];
-      for (const until = Date.now() + 20000; !names.length; await sleep(200)) {
+      for (const until = Date.now() + 60000; !names.length; await sleep(200)) {
         names = fs.readdirSync(downloads).filter(name => name.endsWith('.replay'));
-        expect(names.length || Date.now() < until, 'nothing was downloaded in 20 s');
+        expect(names.length || Date.now() < until, 'nothing was downloaded in a minute');
       }
       const file = path.join(downloads, names[0]);
       if (!linuxGame) return `downloaded ${names[0]}; no Linux game given to check it`;
@@ -348,7 +355,7 @@ async function runTestProgram(page, base, filter) {
       for (const _ of [1, 2]) await key('ArrowUp', 'ArrowUp', 38);
       await key('Enter', 'Enter', 13);
       let chooser;
-      for (const until = Date.now() + 10000; !chooser; await sleep(100)) {
+      for (const until = Date.now() + 60000; !chooser; await sleep(100)) {
         chooser = page.events.slice(seen).find(event => event.method === 'Page.fileChooserOpened');
         expect(chooser || Date.now() < until, 'no file chooser opened');
       }
