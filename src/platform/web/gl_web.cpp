@@ -84,23 +84,6 @@ struct Pushed {
     GLbitfield mask = 0;
     Tracked tracked;
 
-    // GL's current colour and texture coordinates, and whether a glBegin is open.
-    struct Immediate {
-        GLfloat color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        GLfloat texCoord[2] = {0.0f, 0.0f};
-        bool open = false;
-    };
-
-    Immediate immediate;
-
-    // The emulation keeps a vertex's colour in bytes, truncating: a component
-    // handed to it as the middle of its byte's step comes out rounded to the
-    // nearest byte, as the desktop drivers round.
-    GLfloat byteCentre(GLfloat component)
-    {
-        const float clamped = component < 0.0f ? 0.0f : (component > 1.0f ? 1.0f : component);
-        return (std::round(clamped * 255.0f) + 0.5f) / 255.0f;
-    }
     GLboolean blend = 0, alphaTest = 0, depthTest = 0, cullFace = 0, scissorTest = 0;
     GLint viewport[4] = {};
     GLint scissor[4] = {};
