@@ -299,6 +299,14 @@ std::string replayVerdict(const Replay& replay, bool stoppedEarly, bool& asRecor
     return "replay differed at " + printableLine(difference) + version;
 }
 
+// Presses of the viewer's keys made before it began were for something else:
+// the Backspace that took the pause menu back a screen, the arrows that set
+// the volume. Counted still, they would stop the replay at once or seek it.
+void forgetViewerKeys()
+{
+    for (const int key : {KEY_BACKSPACE, KEY_LEFT, KEY_RIGHT, KEY_HOME, KEY_PAGE_UP, KEY_PAGE_DOWN}) KeyHit(key);
+}
+
 void beginViewing(const Replay& replay)
 {
     watchedReplay = replay;
@@ -453,6 +461,7 @@ std::string watchReplayDuringRun(const std::string& path, bool& closed)
     viewerClosed = false;
     SetMouseVisible(true);
     LeavePointerToPlayer(true);
+    forgetViewerKeys();
     startTapePlayback(replay);
     SetAppTitle("Varnocle replay");
     const bool started = computeLandscapeShown(tapedSeed());

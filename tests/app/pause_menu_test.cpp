@@ -340,6 +340,15 @@ TEST_F(PauseMenuTest, AReplayWatchedFromTheMenuLeavesTheRunWhereItWas)
     tapKey(SDLK_RETURN);
     ASSERT_TRUE(step());
     ASSERT_EQ(pauseMenuScreen(), MenuScreen::Replays);
+    // Back a screen and in again, and the arrows pressed on the way: those
+    // presses were the menu's, and neither stop nor seek the replay watched.
+    tapKey(SDLK_BACKSPACE);
+    tapKey(SDLK_RIGHT);
+    ASSERT_TRUE(step());
+    ASSERT_EQ(pauseMenuScreen(), MenuScreen::Main);
+    tapKey(SDLK_RETURN);
+    ASSERT_TRUE(step());
+    ASSERT_EQ(pauseMenuScreen(), MenuScreen::Replays);
     const std::string row = pauseMenuRowText(pauseMenuSelected());
     EXPECT_NE(row.find("2023-11-1"), std::string::npos) << row;
     EXPECT_NE(row.find("best"), std::string::npos) << "the record run is not marked: " << row;
