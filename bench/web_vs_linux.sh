@@ -37,7 +37,7 @@ if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -f "$2/index.html" ] || [ ! -f "$2/varno
     echo "usage: bench/web_vs_linux.sh LINUX-GAME WEB-BUILD-DIR (the folder of index.html, varnocle.js, varnocle.wasm)" >&2
     exit 2
 fi
-for tool in node python3 Xvfb xdotool bc "${VARNOCLE_BROWSER:-chromium-headless-shell}"; do
+for tool in node python3 Xvfb xdotool bc "${VARNOCLE_BROWSER:-chromium}"; do
     command -v "$tool" >/dev/null || { echo "web_vs_linux.sh: $tool is missing" >&2; exit 1; }
 done
 linux=$(realpath "$1")

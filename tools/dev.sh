@@ -28,7 +28,7 @@ WINDOWS_RUN_PACKAGES=(wine64)
 # made by a native build), and the browser for its tests. SDL and zlib are
 # built for the browser from Debian's source packages (tools/web/build_deps.sh).
 WEB_BUILD_PACKAGES=(emscripten ninja-build)
-WEB_RUN_PACKAGES=(chromium-headless-shell)
+WEB_RUN_PACKAGES=(chromium)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else

@@ -1,19 +1,27 @@
 // Drives Debian's headless Chromium over its DevTools pipe with Node's own
 // modules: starts the browser with a profile of its own, opens one page, and
 // gives the page's console, evaluation in the page, trusted mouse and key
-// input, screenshots, and the protocol itself for the rest. Used by the browser tests (page_test.js).
+// input, screenshots, the frames the page shows, and the protocol itself for
+// the rest. Used by the browser tests (page_test.js).
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const BROWSER = process.env.VARNOCLE_BROWSER || 'chromium-headless-shell';
+// Debian's Chromium in its headless mode, which is the browser itself without
+// a window. Not its older headless shell: there, a page holding the pointer's
+// lock is given an animation frame only when input arrives, so the game, which
+// holds the pointer while it plays, would all but stand still.
+const BROWSER = process.env.VARNOCLE_BROWSER || 'chromium';
 
 async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) {
   const ownProfile = !profile;
   profile = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'varnocle-browser-'));
-  const args = ['--no-sandbox', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
+  const args = ['--headless=new', '--no-sandbox', '--remote-debugging-pipe', `--user-data-dir=${profile}`,
+                // This machine's network is closed: the browser asks it nothing.
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--disable-default-apps', '--no-service-autorun', '--password-store=basic',
                 // WebGL on the processor: SwiftShader behind ANGLE.
                 '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                 `--window-size=${width},${height}`, '--no-first-run', '--no-default-browser-check',
@@ -29,6 +37,7 @@ async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) 
   const events = [];
   let buffer = Buffer.alloc(0);
   let sessionId = null;
+  let onFrame = null;
   fromBrowser.on('data', chunk => {
     buffer = Buffer.concat([buffer, chunk]);
     for (let end; (end = buffer.indexOf(0)) >= 0;) {
@@ -45,6 +54,10 @@ async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) 
       } else if (message.method === 'Runtime.exceptionThrown' && message.sessionId === sessionId) {
         const details = message.params.exceptionDetails;
         console_.push(`exception: ${details.exception ? details.exception.description : details.text}`);
+      } else if (message.method === 'Page.screencastFrame' && message.sessionId === sessionId) {
+        // Each shown frame is answered at once, or the browser sends no more.
+        send('Page.screencastFrameAck', { sessionId: message.params.sessionId }).catch(() => {});
+        if (onFrame) onFrame(Buffer.from(message.params.data, 'base64'));
       } else if (message.method) {
         events.push(message);
       }
@@ -62,7 +75,14 @@ async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) 
   await send('Runtime.enable');
   await send('Log.enable');
   await send('Page.enable');
-  await send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+  // The page fills the browser's window on a screen larger than it, as the
+  // Linux tests' own X screen is (a headless browser's screen is 800 x 600
+  // unless told, and the game fits its canvas to the screen).
+  await send('Emulation.setDeviceMetricsOverride',
+             { width, height, deviceScaleFactor: 1, mobile: false, screenWidth: 1280, screenHeight: 1024 });
+  // The page has the focus, as the one a player looks at does: a headless
+  // browser has no window for the focus to be in otherwise.
+  await send('Emulation.setFocusEmulationEnabled', { enabled: true });
 
   const page = {
     console: console_,
@@ -97,6 +117,15 @@ async function launch({ profile, width = 1024, height = 768, flags = [] } = {}) 
       const event = { key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
       if (type !== 'up') await send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...event });
       if (type !== 'down') await send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+    },
+    // Every frame the page shows, as a PNG, to receive(png) until stopFrames.
+    async startFrames(receive) {
+      onFrame = receive;
+      await send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
+    },
+    async stopFrames() {
+      await send('Page.stopScreencast');
+      onFrame = null;
     },
     async screenshot() {
       const { data } = await send('Page.captureScreenshot', { format: 'png' });

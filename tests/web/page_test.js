@@ -167,21 +167,29 @@ async function runTestProgram(page, base, filter) {
       expect(/Click or press a key/.test(note), `the page says "${note}"`);
     });
 
-    let progressSeen = 0;
     await check('a click starts the game, and start-up shows its progress', async () => {
-      const clicked = Date.now();
-      await page.click(512, 600);
-      // The progress line along the middle row, white from the left edge.
-      for (let tries = 0; tries < 200; ++tries) {
-        const picture = await shot(page);
+      // Every frame the page shows, from the click to the first of play: the
+      // progress line runs along the middle row, white from the left edge,
+      // and play shows the green glass.
+      let progressShown = 0, framesShown = 0, playing = false;
+      await page.startFrames(png => {
+        if (playing) return;
+        const picture = decodePng(png);
         const [r, g, b] = picture.at(1, 384);
-        const [r2] = picture.at(1020, 384);
-        if (r > 200 && g > 200 && b > 200 && r2 < 50) ++progressSeen;
-        if (picture.at(1, 700)[1] > 20 || picture.at(512, 700)[1] > 20) break;  // the green glass of play
-        await sleep(50);
+        ++framesShown;
+        if (r > 200 && g > 200 && b > 200 && picture.at(1020, 384)[0] < 50) ++progressShown;
+        if (picture.at(1, 700)[1] > 20 || picture.at(512, 700)[1] > 20) playing = true;
+      });
+      const clicked = Date.now();
+      try {
+        await page.click(512, 600);
+        for (const until = Date.now() + 120000; !playing; await sleep(50))
+          expect(Date.now() < until, `no play within two minutes (${framesShown} frames shown)`);
+      } finally {
+        await page.stopFrames();
       }
-      expect(progressSeen > 0, 'no screenshot showed the progress line');
-      return `${progressSeen} screenshots of the progress line; play after ${((Date.now() - clicked) / 1000).toFixed(1)} s`;
+      expect(progressShown > 0, `none of the ${framesShown} frames shown before play had the progress line`);
+      return `${progressShown} of ${framesShown} frames shown before play had the progress line; play after ${((Date.now() - clicked) / 1000).toFixed(1)} s`;
     });
 
     await check('the pointer is locked while the game plays, and freed by a pause', async () => {
@@ -199,14 +207,17 @@ async function runTestProgram(page, base, filter) {
     await check('keys steer the paddle', async () => {
       // Each key held until the paddle has gone 100 rows its way (the frames
       // come as fast as SwiftShader draws them on a busy machine), a minute at most.
+      // The paddle may start at the very top, where its lit edge is out of
+      // sight: it is followed from where it is first seen.
       const steer = async (key, keyCode, further) => {
-        const from = paddleRow(await shot(page));
-        let now = from;
+        let from = paddleRow(await shot(page)), now = from;
         await page.key(key, key, keyCode, 'down');
-        for (const until = Date.now() + 60000; Date.now() < until && !further(from, now);)
+        for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && now > 0 && further(from, now));) {
           now = paddleRow(await shot(page));
+          if (from < 0) from = now;
+        }
         await page.key(key, key, keyCode, 'up');
-        // Frames come seldom here: the release is seen before the next key.
+        // Frames may come seldom on a busy machine: the release is seen before the next key.
         await sleep(1000);
         return [from, now];
       };
@@ -362,10 +373,12 @@ async function runTestProgram(page, base, filter) {
       const from = await page.evaluate('varnocle.log.length');
       await page.send('DOM.setFileInputFiles',
                       { files: [path.join(data, 'scripted.replay')], backendNodeId: chooser.params.backendNodeId });
-      await sleep(3000);
+      // The replay's landscape is computed first; then its frames play.
+      for (const until = Date.now() + 120000; await still();)
+        expect(Date.now() < until, 'the replay did not play within two minutes');
       await key('Backspace', 'Backspace', 8);
       const line = await page.waitFor(logSince(from, '/^replay /'), 120, 'the replay to stop');
-      expect(/^replay stopped after \d+ of 1500 frames, all of them as recorded$/.test(line), line);
+      expect(/^replay stopped after [1-9]\d* of 1500 frames, all of them as recorded$/.test(line), line);
       return line;
     });
   } finally {
