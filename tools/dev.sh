@@ -198,7 +198,15 @@ play() {
     exec build/varnocle
 }
 
+# When each part of the test command reached each step, in seconds from its
+# start (test_start, into step_times): printed at its end, so that whoever
+# shortens the run sees its course.
+reached() {
+    echo "$(($(date +%s) - test_start)) s  $*" >>"$step_times"
+}
+
 run_tests() {
+    reached "the build packages installed"
     # The rooms' one way down first: it takes a moment, and a wrong include is
     # better told before the builds than after them.
     tools/check_includes.sh
@@ -223,13 +231,19 @@ run_tests() {
     (
         trap 'touch "$host_ready"' EXIT
         windows_libraries nice -n 10 || exit 1
+        reached "Windows: libraries built"
         host_tools build nice -n 10 || exit 1
         touch "$host_ready"
+        reached "Windows: host tools built"
         cross_build ON build nice -n 10 || exit 1
+        reached "Windows: game and tests built"
         if [ -n "${install_done:-}" ]; then
             while [ ! -e "$install_done" ]; do sleep 1; done
         fi
-        nice -n 10 ctest --test-dir build-windows --output-on-failure
+        local tested=0
+        nice -n 10 ctest --test-dir build-windows --output-on-failure || tested=$?
+        reached "Windows: tests run"
+        exit $tested
     ) >"$windows_log" 2>&1 &
     local windows=$!
     # The browser build beside them too, once the Release build has the host
@@ -240,10 +254,14 @@ run_tests() {
     (
         while [ ! -e "$host_ready" ]; do sleep 1; done
         web_build ON build nice -n 10 || exit 1
+        reached "browser: page and tests built"
         if [ -n "${install_done:-}" ]; then
             while [ ! -e "$install_done" ]; do sleep 1; done
         fi
-        nice -n 10 ctest --test-dir build-web -V
+        local tested=0
+        nice -n 10 ctest --test-dir build-web -V || tested=$?
+        reached "browser: tests run"
+        exit $tested
     ) >"$web_log" 2>&1 &
     local web=$!
     # The fuzzing harnesses, a short run each, beside the rest: a small build
@@ -251,28 +269,42 @@ run_tests() {
     mkdir -p build-fuzz
     (
         fuzz_build nice -n 10 || exit 1
-        fuzz_run 20 nice -n 10
+        reached "fuzzing: harnesses built"
+        local fuzzed=0
+        fuzz_run 20 nice -n 10 || fuzzed=$?
+        reached "fuzzing: run"
+        exit $fuzzed
     ) >"$fuzz_log" 2>&1 &
     local fuzzing=$!
     cmake --build build-sanitize -j "$(nproc)" --target varnocle_soak_test
+    reached "sanitizer: soak built"
     # What the tests run (X servers, window managers) has been installing
     # meanwhile; they need it from here on.
     if [ -n "${installing:-}" ]; then
         wait "$installing" || { cat "$install_log"; echo "dev.sh: installing the test packages failed" >&2; return 1; }
         cat "$install_log"
+        reached "the test packages installed"
     fi
-    ctest --test-dir build-sanitize -V -R '^soak$' >"$soak_log" 2>&1 &
+    (local soaked=0
+     ctest --test-dir build-sanitize -V -R '^soak$' || soaked=$?
+     reached "sanitizer: soak run"
+     exit $soaked) >"$soak_log" 2>&1 &
     local soak=$!
     # Everything else gives way to the soak, which would otherwise be left
     # running alone at the end on one core of two.
     local after=(nice -n 10)
     local status=0
     "${after[@]}" cmake --build build-sanitize -j "$(nproc)" || status=1
-    "${after[@]}" ctest --test-dir build-sanitize --output-on-failure -j 2 -E '^soak$' >"$rest_log" 2>&1 &
+    reached "sanitizer: built"
+    (local tested=0
+     "${after[@]}" ctest --test-dir build-sanitize --output-on-failure -j 2 -E '^soak$' || tested=$?
+     reached "sanitizer: tests run"
+     exit $tested) >"$rest_log" 2>&1 &
     local sanitize=$!
     while [ ! -e "$host_ready" ]; do sleep 1; done
-    "${after[@]}" cmake --build build -j "$(nproc)" && echo "== Release build" &&
+    "${after[@]}" cmake --build build -j "$(nproc)" && reached "Release: built" && echo "== Release build" &&
         "${after[@]}" ctest --test-dir build --output-on-failure -j 2 || status=1
+    reached "Release: tests run" 
     wait "$sanitize" || status=1
     echo "== Sanitizer build (address, undefined behaviour, leaks)"
     cat "$rest_log"
@@ -289,6 +321,9 @@ run_tests() {
     echo "== Fuzzing (libFuzzer, 20 seconds a harness)"
     cat "$fuzz_log"
     grep -h '^[0-9]*: soak:\|^soak:' build/Testing/Temporary/LastTest.log "$soak_log" | sed 's/^[0-9]*: //' || true
+    reached "all parts ended"
+    echo "== When each part reached each step"
+    sort -n "$step_times"
     return $status
 }
 
@@ -302,6 +337,8 @@ case "${1:-}" in
         if [ "${2:-}" = serve ]; then web_serve; else web; fi ;;
     fuzz) shift; deps build; fuzz "$@" ;;
     test)
+        test_start=$(date +%s)
+        step_times=$(mktemp)
         # Building needs only the compilers and the libraries: what the tests
         # run installs beside the first builds.
         deps build
