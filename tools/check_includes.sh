@@ -9,44 +9,43 @@
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
-allowed() {
-    case $1 in
-        app) echo "app render assets audio game platform core" ;;
-        render) echo "render game platform core" ;;
-        audio) echo "audio game platform core" ;;
-        assets) echo "assets game core" ;;
-        game) echo "game core" ;;
-        platform) echo "platform core" ;;
-        core) echo "core" ;;
-        *) echo "" ;;
-    esac
+# One pass over every file: a process per file would cost seconds, and the
+# test command runs this three times.
+mapfile -t files < <(find . \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||' | sort)
+awk '
+BEGIN {
+    allowed["app"] = "app render assets audio game platform core"
+    allowed["render"] = "render game platform core"
+    allowed["audio"] = "audio game platform core"
+    allowed["assets"] = "assets game core"
+    allowed["game"] = "game core"
+    allowed["platform"] = "platform core"
+    allowed["core"] = "core"
+    status = 0
 }
-
-status=0
-rooms=0
-while IFS= read -r file; do
-    room=${file%%/*}
-    ok=$(allowed "$room")
-    if [ -z "$ok" ]; then
-        echo "check_includes: $file is in no room (src/$room/ is not one of app, render, assets, audio, game, platform, core)"
-        status=1
-        continue
-    fi
-    while IFS= read -r line; do
-        included=${line#*\"}
-        included=${included%%\"*}
-        target=${included%%/*}
-        # A header beside the file (the rooms' own system folders use them).
-        [ "$target" = "$included" ] && continue
-        if [[ " $ok " != *" $target "* ]]; then
-            echo "check_includes: src/$file includes \"$included\": $room may not include $target"
-            status=1
-        fi
-    done < <(grep -E '^\s*#\s*include\s+"' "$file" || true)
-    rooms=$((rooms + 1))
-done < <(find . -name '*.cpp' -o -name '*.h' -o -name '*.c' | sed 's|^\./||' | sort)
-
-if [ "$status" -eq 0 ]; then
-    echo "check_includes: $rooms files, every include runs down the rooms"
-fi
-exit "$status"
+FNR == 1 {
+    ++files
+    room = FILENAME
+    sub(/\/.*/, "", room)
+    if (!(room in allowed)) {
+        print "check_includes: " FILENAME " is in no room (src/" room "/ is not one of app, render, assets, audio, game, platform, core)"
+        status = 1
+    }
+}
+/^[ \t]*#[ \t]*include[ \t]+"/ && (room in allowed) {
+    included = $0
+    sub(/^[^"]*"/, "", included)
+    sub(/".*/, "", included)
+    target = included
+    sub(/\/.*/, "", target)
+    # A header beside the file (a room and its system folders use them).
+    if (target == included) next
+    if (index(" " allowed[room] " ", " " target " ") == 0) {
+        print "check_includes: src/" FILENAME " includes \"" included "\": " room " may not include " target
+        status = 1
+    }
+}
+END {
+    if (status == 0) print "check_includes: " files " files, every include runs down the rooms"
+    exit status
+}' "${files[@]}"
