@@ -199,10 +199,16 @@ play() {
 }
 
 # When each part of the test command reached each step, in seconds from its
-# start (test_start, into step_times): printed at its end, so that whoever
-# shortens the run sees its course.
+# start (test_start, into step_times), and the processor time the part's
+# programs had taken by then: printed at its end, so that whoever shortens
+# the run sees its course and what it costs. (times runs in this shell, not in
+# a pipe's: a new process starts with no children's time of its own.)
 reached() {
-    echo "$(($(date +%s) - test_start)) s  $*" >>"$step_times"
+    local cpu
+    times >"$step_times.cpu"
+    cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+        "$step_times.cpu")
+    echo "$(($(date +%s) - test_start)) s  $*  ($cpu s of processor time)" >>"$step_times"
 }
 
 run_tests() {
