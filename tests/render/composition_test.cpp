@@ -1,7 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "core/image_buffer.h"
 #include "game/game_state.h"
@@ -246,15 +250,18 @@ INSTANTIATE_TEST_SUITE_P(Render, GlassZoom,
                                     std::to_string(zoom.param.x) + "x" + std::to_string(zoom.param.y);
                          });
 
-// A whole frame of the composition against a stored picture, so a change that
-// alters the look is noticed. After an intended change of the look, write a
-// new picture with VARNOCLE_UPDATE_REFERENCE=1 and look at it before
-// committing it.
+// A whole frame of the composition against stored pictures, so a change that
+// alters the look is noticed: its 8 x 8 block averages, and the frame itself
+// as Mesa's llvmpipe drew it on Linux, which the other systems' rasterisers
+// are measured against pixel for pixel. After an intended change of the look,
+// write new pictures with VARNOCLE_UPDATE_REFERENCE=1 on Linux and look at
+// them before committing them.
 TEST_F(Composition, WholeFrameMatchesTheReferencePicture)
 {
     constexpr int WIDTH = 128, HEIGHT = 96, SCALE = 8;
-    const std::filesystem::path reference =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "render_frame_reference.ppm";
+    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+    const std::filesystem::path reference = data / "render_frame_reference.ppm";
+    const std::filesystem::path wholeReference = data / "render_frame_whole.ppm.gz";
 
     useNormalMap(hillsNormalMap());
     game.backgroundZoom = 0.42f;
@@ -281,13 +288,25 @@ TEST_F(Composition, WholeFrameMatchesTheReferencePicture)
                     static_cast<std::uint8_t>((sum + SCALE * SCALE / 2) / (SCALE * SCALE));
             }
 
+    // The whole frame too, top row first, as the reference rasteriser drew it.
+    std::vector<std::uint8_t> whole(frame.size());
+    for (int y = 0; y < 768; ++y)
+        std::memcpy(&whole[static_cast<std::size_t>(y) * 1024 * 3], &frame[static_cast<std::size_t>(767 - y) * 1024 * 3],
+                    1024 * 3);
+    const std::string header = "P6\n1024 768\n255\n";
+
     const char* update = std::getenv("VARNOCLE_UPDATE_REFERENCE");
     if (update != nullptr && std::string(update) == "1") {
         std::filesystem::create_directories(reference.parent_path());
         std::ofstream out(reference, std::ios::binary);
         out << "P6\n" << WIDTH << " " << HEIGHT << "\n255\n";
         out.write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
-        GTEST_SKIP() << "wrote " << reference;
+        gzFile packed = gzopen(wholeReference.string().c_str(), "wb9");
+        ASSERT_NE(packed, nullptr);
+        gzwrite(packed, header.data(), static_cast<unsigned>(header.size()));
+        gzwrite(packed, whole.data(), static_cast<unsigned>(whole.size()));
+        gzclose(packed);
+        GTEST_SKIP() << "wrote " << reference << " and " << wholeReference;
     }
 
     std::ifstream in(reference, std::ios::binary);
@@ -315,4 +334,29 @@ TEST_F(Composition, WholeFrameMatchesTheReferencePicture)
                 picture.size());
     EXPECT_LE(worst, referencePictureTolerance())
         << "block (" << worstAt / 3 % WIDTH << ", " << worstAt / 3 / WIDTH << ") channel " << worstAt % 3;
+
+    // Pixel for pixel: how far any channel moved, and how many pixels moved
+    // at all, or by more than a step or two.
+    std::vector<std::uint8_t> expectedWhole(header.size() + whole.size());
+    gzFile packed = gzopen(wholeReference.string().c_str(), "rb");
+    ASSERT_NE(packed, nullptr) << "no reference frame at " << wholeReference;
+    const int got = gzread(packed, expectedWhole.data(), static_cast<unsigned>(expectedWhole.size()));
+    gzclose(packed);
+    ASSERT_EQ(got, static_cast<int>(expectedWhole.size()));
+    ASSERT_EQ(std::string(expectedWhole.begin(), expectedWhole.begin() + static_cast<std::ptrdiff_t>(header.size())),
+              header);
+    int worstPixel = 0;
+    int pixelsDiffering = 0, pixelsBeyond = 0;
+    for (std::size_t pixel = 0; pixel < whole.size() / 3; ++pixel) {
+        int difference = 0;
+        for (std::size_t c = 0; c < 3; ++c)
+            difference =
+                std::max(difference, std::abs(whole[pixel * 3 + c] - expectedWhole[header.size() + pixel * 3 + c]));
+        worstPixel = std::max(worstPixel, difference);
+        if (difference != 0) ++pixelsDiffering;
+        if (difference > 2) ++pixelsBeyond;
+    }
+    std::printf("reference frame: largest channel difference %d; of %zu pixels, %d differ, %d by more than 2\n",
+                worstPixel, whole.size() / 3, pixelsDiffering, pixelsBeyond);
+    EXPECT_LE(pixelsBeyond, referenceFramePixelsAstray());
 }

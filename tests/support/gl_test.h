@@ -22,6 +22,12 @@ void startTestDisplay();
 // Wine, the browser's own (SwiftShader's, on this machine) in the page.
 int referencePictureTolerance();
 
+// How many of the reference frame's 786,432 pixels may differ by more than 2
+// in a channel from the frame Mesa's llvmpipe drew on Linux: the glass's
+// highlights magnify the least difference in a normal, so another rasteriser
+// moves their edges.
+int referenceFramePixelsAstray();
+
 // Opens the 1024 x 768 game window once per test process, loads the extensions,
 // applies the game's fixed GL state and removes the frame cap.
 void openTestWindow();

@@ -86,3 +86,9 @@ int referencePictureTolerance()
     // Mesa's rasterisers differ from one another by this much.
     return 6;
 }
+
+int referenceFramePixelsAstray()
+{
+    // One in a hundred: none on the Mesa that drew it.
+    return 7864;
+}

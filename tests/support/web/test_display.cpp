@@ -21,3 +21,10 @@ int referencePictureTolerance()
     // kept in bytes, and another rasteriser. Measured here: 9 at worst.
     return 12;
 }
+
+int referenceFramePixelsAstray()
+{
+    // SwiftShader, measured here: 21,209 (2.7 %), all along the highlights'
+    // edges. Five in a hundred.
+    return 39322;
+}

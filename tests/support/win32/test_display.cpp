@@ -12,3 +12,9 @@ int referencePictureTolerance()
     // Wine draws with the same Mesa as the Linux tests.
     return 6;
 }
+
+int referenceFramePixelsAstray()
+{
+    // As on Linux: one in a hundred.
+    return 7864;
+}
