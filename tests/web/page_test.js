@@ -133,7 +133,7 @@ async function runTestProgram(page, base, filter) {
   const passed = lines.find(line => /^\[  PASSED  \]/.test(line));
   if (failed || !passed) console.log(lines.filter(line => !/^\[ (RUN|      OK) /.test(line)).join('\n'));
   expect(passed && !failed, 'tests failed in the page');
-  return [passed].concat(lines.filter(line => /^reference picture:/.test(line))).join('; ');
+  return [passed].concat(lines.filter(line => /^reference (picture|frame):/.test(line))).join('; ');
 }
 
 (async () => {
@@ -228,6 +228,13 @@ async function runTestProgram(page, base, filter) {
       return `Down: row ${top.toFixed(0)} to ${low.toFixed(0)}; Up: ${middle.toFixed(0)} to ${high.toFixed(0)}`;
     });
 
+    // Whether no byte of the page's picture changes in a second.
+    const still = async () => {
+      const first = await shot(page);
+      await sleep(1000);
+      return samePicture(first, await shot(page)) === 0;
+    };
+
     // Escape too: a page cannot quit, and the browser takes Escape to give
     // the pointer back, so in the page Escape pauses as P does.
     for (const [name, key, code, keyCode] of [['P', 'p', 'KeyP', 80], ['Escape', 'Escape', 'Escape', 27]]) {
@@ -245,6 +252,73 @@ async function runTestProgram(page, base, filter) {
         expect(paused === 0 && playing > 0, `bytes changed in a second: ${paused} paused, ${playing} playing`);
       });
     }
+
+    await check('a controller steers the paddle, and its Start pauses', async () => {
+      // A standard pad as the browser reports one, plugged in now: SDL takes
+      // it up through the page's gamepad events and reads it at each frame.
+      await page.evaluate(`(() => {
+        const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+        window.testPad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                           axes: [0, 0, 0, 0], buttons, timestamp: 1 };
+        navigator.getGamepads = () => [testPad, null, null, null];
+        const plugged = new Event('gamepadconnected');
+        plugged.gamepad = testPad;
+        window.dispatchEvent(plugged);
+      })()`);
+      const button = (index, down) => page.evaluate(
+        `testPad.buttons[${index}] = { pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0} }; ++testPad.timestamp`);
+      const [DPAD_UP, DPAD_DOWN, START] = [12, 13, 9];
+      const steer = async (index, further) => {
+        let from = paddleRow(await shot(page)), now = from;
+        await button(index, true);
+        for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && now > 0 && further(from, now));) {
+          now = paddleRow(await shot(page));
+          if (from < 0) from = now;
+        }
+        await button(index, false);
+        await sleep(1000);
+        return [from, now];
+      };
+      const [top, low] = await steer(DPAD_DOWN, (from, now) => now - from > 100);
+      const [middle, high] = await steer(DPAD_UP, (from, now) => from - now > 100);
+      expect(top > 0 && low - top > 100 && middle - high > 100,
+             `the d-pad took the paddle's middle from row ${top} to ${low}, then from ${middle} to ${high}`);
+      const press = async index => { await button(index, true); await sleep(300); await button(index, false); };
+      await press(START);
+      await sleep(500);
+      expect(await still(), 'Start did not pause the game');
+      await press(START);
+      await sleep(300);
+      expect(!(await still()), 'Start did not resume the game');
+      return `d-pad down: row ${top.toFixed(0)} to ${low.toFixed(0)}; up: ${middle.toFixed(0)} to ${high.toFixed(0)}`;
+    });
+
+    await check('F11 takes the game to full screen and back', async () => {
+      // The browser grants full screen only inside a key's or a click's own
+      // handler: the game asks when its frame takes the press, and the page
+      // passes the request on at the next key event, here the release.
+      const f11 = async () => {
+        await page.key('F11', 'F11', 122, 'down');
+        await sleep(500);
+        await page.key('F11', 'F11', 122, 'up');
+      };
+      const settingsSay = value => page.waitFor(
+        `/fullscreen\\s*=\\s*${value}/.test(FS.readFile(HOME + "/varnocle/settings", {encoding: "utf8"}))`, 60,
+        `the settings to say fullscreen = ${value}`);
+      await f11();
+      await page.waitFor('document.fullscreenElement === canvas', 30, 'full screen');
+      // The game draws on the whole screen (1280 x 1024 here), its picture
+      // fitted inside with black bars, as on the desktop.
+      await page.waitFor('canvas.width === screen.width && canvas.height === screen.height', 30,
+                         'the canvas to cover the screen');
+      const size = await page.evaluate('canvas.width + " x " + canvas.height');
+      await settingsSay('on');
+      await f11();
+      await page.waitFor('document.fullscreenElement === null && canvas.width === 1024 && canvas.height === 768', 30,
+                         'the page again');
+      await settingsSay('off');
+      return `${size} in full screen`;
+    });
 
     await check('settings survive a reload', async () => {
       await page.key('m', 'KeyM', 77);
@@ -265,11 +339,6 @@ async function runTestProgram(page, base, filter) {
     // From here on the game runs in the reloaded page, as a player finds it.
     const key = (name, code, keyCode) => page.key(name, code, keyCode);
     const pause = () => key('p', 'KeyP', 80);
-    const still = async () => {
-      const first = await shot(page);
-      await sleep(1000);
-      return samePicture(first, await shot(page)) === 0;
-    };
     const logSince = (from, pattern) => `varnocle.log.slice(${from}).find(l => ${pattern}.test(l))`;
 
     await check('a hidden tab pauses the game, and P resumes it', async () => {
