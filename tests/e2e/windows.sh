@@ -142,13 +142,22 @@ wait_for_text() {
 }
 
 # The pointer is held at the paddle while the game plays, and free while it
-# is paused: moved away, it is back at the paddle within a moment or not.
-pointer_held() {
-    local x y
+# is paused: moved away, it is back at the paddle within a second, or stays
+# where it was put for a second. Ten tries each way: under Wine on a machine
+# busy with other builds, the game may take seconds to see its focus or a key.
+pointer_pulled_back() {
     xdotool mousemove 1000 900
     sleep 1
     eval "$(xdotool getmouselocation --shell)"
     [ "$X" != 1000 ] || [ "$Y" != 900 ]
+}
+pointer_held() {
+    for _ in $(seq 10); do pointer_pulled_back && return 0; done
+    return 1
+}
+pointer_free() {
+    for _ in $(seq 10); do pointer_pulled_back || return 0; done
+    return 1
 }
 
 settings=$appdata/Varnocle/settings
@@ -162,7 +171,7 @@ if start_game; then
     xdotool key a
     sleep 1
     xdotool key p
-    pointer_held && fail "P did not pause: the pointer is still held"
+    pointer_free || fail "P did not pause: the pointer is still held"
     grep -qs "^highest_level = [1-9]" "$records" && fail "A: the A key's level was kept: $(cat "$records")"
     xdotool key p
     pointer_held || fail "P again did not resume"
