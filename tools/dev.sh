@@ -343,6 +343,10 @@ case "${1:-}" in
         if [ "${2:-}" = serve ]; then web_serve; else web; fi ;;
     fuzz) shift; deps build; fuzz "$@" ;;
     test)
+        # The tests draw side by side, several at once on few cores: llvmpipe's
+        # own threads for each would mostly wait on one another. Drawing on the
+        # calling thread took a tenth off the tests' processor time.
+        export LP_NUM_THREADS=0
         test_start=$(date +%s)
         step_times=$(mktemp)
         # Building needs only the compilers and the libraries: what the tests
