@@ -230,17 +230,18 @@ run_tests() {
     # take minutes to build and need nothing of the Linux builds. Its tests run
     # under Wine, which installs with the other test packages.
     # Its build-time tools come from the Release build's folder, built there
-    # first (one make at a time in a folder): the Release build waits for them.
+    # first (one make at a time in a folder): the Release build and the
+    # browser's wait for them, so they come before the Windows libraries.
     mkdir -p build-windows
     local host_ready=build/.host-tools-ready
     rm -f "$host_ready"
     (
         trap 'touch "$host_ready"' EXIT
-        windows_libraries nice -n 10 || exit 1
-        reached "Windows: libraries built"
         host_tools build nice -n 10 || exit 1
         touch "$host_ready"
         reached "Windows: host tools built"
+        windows_libraries nice -n 10 || exit 1
+        reached "Windows: libraries built"
         cross_build ON build nice -n 10 || exit 1
         reached "Windows: game and tests built"
         if [ -n "${install_done:-}" ]; then

@@ -84,6 +84,9 @@ cmake_build png "$(one_source 'libpng-*')" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPN
     -DPNG_EXECUTABLES=OFF -Dld-version-script=OFF
 
 # libepoxy through WGL, with meson; the cross file lives in the build tree.
+# Optimised once over (-O1): its generated dispatch is thousands of stubs that
+# each look a function up and jump to it, which -O3 makes no faster and takes
+# 45 s of processor time to compile (-O1: 28 s).
 cross=$dir/build/mingw-w64-x86_64.meson
 mkdir -p "$dir/build"
 cat >"$cross" <<CROSS
@@ -101,7 +104,7 @@ cpu = 'x86_64'
 endian = 'little'
 CROSS
 meson setup "$dir/build/epoxy" "$(one_source 'libepoxy-*')" --cross-file "$cross" --prefix "$prefix" \
-    --libdir lib --buildtype release -Ddefault_library=static -Dtests=false -Ddocs=false -Dglx=no -Degl=no \
+    --libdir lib -Doptimization=1 -Ddebug=false -Ddefault_library=static -Dtests=false -Ddocs=false -Dglx=no -Degl=no \
     -Dx11=false >/dev/null
 ninja -C "$dir/build/epoxy" -j "$jobs" install >/dev/null
 
