@@ -16,10 +16,11 @@ namespace {
 // clang-format off
 EM_JS(void, installPageWatch, (), {
     if (Module.varnocleWatch) return;
-    var watch = Module.varnocleWatch = { left: false, held: false };
+    var watch = Module.varnocleWatch = { left: false, held: false, afterEscape: false };
     var canvas = Module.canvas;
     watch.lock = function () {
-        if (!watch.held || document.pointerLockElement === canvas || !canvas.requestPointerLock) return;
+        if (!watch.held || watch.afterEscape || document.pointerLockElement === canvas || !canvas.requestPointerLock)
+            return;
         var asked = canvas.requestPointerLock();
         if (asked && asked.catch) asked.catch(function () {});
     };
@@ -28,8 +29,14 @@ EM_JS(void, installPageWatch, (), {
         if (document.pointerLockElement !== canvas && watch.held) watch.left = true;
     });
     // The browser lets a page take the pointer at a click or a key; not at
-    // Escape, with which the player takes it back.
-    var ask = function (event) { if (event.key !== "Escape") watch.lock(); };
+    // Escape, with which the player takes it back. A lock asked for as the game
+    // resumes at an Escape may be given and at once taken back by the browser,
+    // which would pause the game again: after an Escape, the next click or
+    // other key takes the pointer.
+    var ask = function (event) {
+        watch.afterEscape = event.key === "Escape";
+        watch.lock();
+    };
     window.addEventListener("mousedown", ask, true);
     window.addEventListener("keydown", ask, true);
 });
