@@ -208,11 +208,12 @@ async function runTestProgram(page, base, filter) {
       // Each key held until the paddle has gone 100 rows its way (the frames
       // come as fast as SwiftShader draws them on a busy machine), a minute at most.
       // The paddle may start at the very top, where its lit edge is out of
-      // sight: it is followed from where it is first seen.
+      // sight: it is followed from where it is first seen. Seen and then out
+      // of sight, it has reached the top between two pictures.
       const steer = async (key, keyCode, further) => {
         let from = paddleRow(await shot(page)), now = from;
         await page.key(key, key, keyCode, 'down');
-        for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && now > 0 && further(from, now));) {
+        for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && (now < 0 || further(from, now)));) {
           now = paddleRow(await shot(page));
           if (from < 0) from = now;
         }
@@ -225,7 +226,7 @@ async function runTestProgram(page, base, filter) {
       const [top, low] = await steer('ArrowDown', 40, (from, now) => now > 0 && now - from > 100);
       const [middle, high] = await steer('ArrowUp', 38, (from, now) => now > 0 && from - now > 100);
       expect(top > 0 && low - top > 100 && middle - high > 100, `the paddle's middle went from row ${top} to ${low}, then from ${middle} to ${high}`);
-      return `Down: row ${top.toFixed(0)} to ${low.toFixed(0)}; Up: ${middle.toFixed(0)} to ${high.toFixed(0)}`;
+      return `Down: row ${top.toFixed(0)} to ${low.toFixed(0)}; Up: ${middle.toFixed(0)} to ${high < 0 ? 'the top' : high.toFixed(0)}`;
     });
 
     // Whether no byte of the page's picture changes in a second.
@@ -249,7 +250,11 @@ async function runTestProgram(page, base, filter) {
         const second = await shot(page);
         await sleep(1000);
         const playing = samePicture(second, await shot(page));
-        expect(paused === 0 && playing > 0, `bytes changed in a second: ${paused} paused, ${playing} playing`);
+        // Where it fails, what the page knew of the pointer and the focus.
+        const seen = paused === 0 && playing > 0 ? '' : await page.evaluate(
+          `JSON.stringify({ locked: document.pointerLockElement === canvas, focus: document.hasFocus(),
+                            hidden: document.hidden, watch: Module.varnocleWatch })`);
+        expect(paused === 0 && playing > 0, `bytes changed in a second: ${paused} paused, ${playing} playing ${seen}`);
       });
     }
 
@@ -271,7 +276,7 @@ async function runTestProgram(page, base, filter) {
       const steer = async (index, further) => {
         let from = paddleRow(await shot(page)), now = from;
         await button(index, true);
-        for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && now > 0 && further(from, now));) {
+        for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && (now < 0 || further(from, now)));) {
           now = paddleRow(await shot(page));
           if (from < 0) from = now;
         }
@@ -290,7 +295,7 @@ async function runTestProgram(page, base, filter) {
       await press(START);
       await sleep(300);
       expect(!(await still()), 'Start did not resume the game');
-      return `d-pad down: row ${top.toFixed(0)} to ${low.toFixed(0)}; up: ${middle.toFixed(0)} to ${high.toFixed(0)}`;
+      return `d-pad down: row ${top.toFixed(0)} to ${low.toFixed(0)}; up: ${middle.toFixed(0)} to ${high < 0 ? 'the top' : high.toFixed(0)}`;
     });
 
     await check('F11 takes the game to full screen and back', async () => {
