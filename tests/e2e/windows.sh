@@ -53,6 +53,28 @@ done
 subsystem=$("$objdump" -p "$build/varnocle.exe" | sed -n 's/^Subsystem\s*//p')
 [[ "$subsystem" == *"(Windows GUI)"* ]] || fail "varnocle.exe is not a windowed program: subsystem $subsystem"
 
+# Runs a Windows program from the work folder to its end, its output without
+# carriage returns in out (what it says is checked, whatever its status).
+# Wine now and then hangs as a program starts, its desktop process starting
+# beside it: every Wine process waits on its server and nothing moves, the
+# program at a fifth of a second of processor time (seen once in about ten
+# runs). A run that has not ended in three minutes (these take seconds) is
+# said, Wine is restarted, and it runs once more; a program that hangs twice
+# is reported as it stands.
+run_windows() {
+    local attempt ran
+    for attempt in 1 2; do
+        out=$(cd "$work" && timeout -k 10 180 "$wine" "$@" 2>&1)
+        ran=$?
+        out=${out//$'\r'/}
+        [ "$ran" != 124 ] && [ "$ran" != 137 ] && return 0
+        [ "$attempt" = 2 ] && return 0
+        echo "Wine hung running $(basename "$1")${2:+ $2}; Wine restarted for one more try"
+        stop_wine
+        "$WINESERVER" -p
+    done
+}
+
 # --- The test program --------------------------------------------------------
 # A process per suite, as CTest runs the Linux tests: a suite may leave GL
 # state behind (a scissor box) that the next one does not expect. Run from its
@@ -191,7 +213,7 @@ else
 fi
 
 # The path as Windows writes it, with single backslashes.
-out=$(cd "$work" && "$wine" "$build/varnocle.exe" --records 2>&1 | tr -d '\r')
+run_windows "$build/varnocle.exe" --records
 [[ "$out" =~ \ \'[A-Z]:\\[^\']+\\Varnocle\\records\' ]] && [[ "$out" != *'\\'* ]] || fail "--records said: $out"
 grep -q "^  highest level reached  [1-9]" <<<"$out" && fail "--records counts the A key's level: $out"
 
@@ -204,7 +226,8 @@ kept=("$appdata"/Varnocle/replays/*.replay)
 shopt -u nullglob
 if [ ${#kept[@]} = 1 ]; then
     name=$(basename "${kept[0]}")
-    listing=$(cd "$work" && "$wine" "$build/varnocle.exe" --replays 2>&1 | tr -d '\r')
+    run_windows "$build/varnocle.exe" --replays
+    listing=$out
     frames=$(awk -v name="'$name'" '$6 == name { print $3 }' <<<"$listing")
     [[ "$name" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\.replay$ ]] && [ -n "$frames" ] ||
         fail "--replays said: $listing"
@@ -216,7 +239,7 @@ else
 fi
 for stored in scripted.replay scripted-2.replay; do
     cp "$here/../data/$stored" "$work/"
-    out=$(cd "$work" && "$wine" "$build/varnocle.exe" --replay "$stored" --check 2>&1 | tr -d '\r')
+    run_windows "$build/varnocle.exe" --replay "$stored" --check
     [ "$out" = "replay matched: 1500 frames" ] || fail "the stored game $stored checked under Wine: $out"
 done
 
