@@ -291,8 +291,8 @@ TEST_F(Composition, WholeFrameMatchesTheReferencePicture)
     // The whole frame too, top row first, as the reference rasteriser drew it.
     std::vector<std::uint8_t> whole(frame.size());
     for (int y = 0; y < 768; ++y)
-        std::memcpy(&whole[static_cast<std::size_t>(y) * 1024 * 3], &frame[static_cast<std::size_t>(767 - y) * 1024 * 3],
-                    1024 * 3);
+        std::memcpy(&whole[static_cast<std::size_t>(y) * 1024 * 3],
+                    &frame[static_cast<std::size_t>(767 - y) * 1024 * 3], 1024 * 3);
     const std::string header = "P6\n1024 768\n255\n";
 
     const char* update = std::getenv("VARNOCLE_UPDATE_REFERENCE");
