@@ -204,29 +204,34 @@ async function runTestProgram(page, base, filter) {
       await page.waitFor('document.pointerLockElement === canvas', 10, 'the pointer locked again');
     });
 
+    // Holds a key or a button down (press, then release) until the paddle has
+    // gone 100 rows its way (the frames come as fast as SwiftShader draws them
+    // on a busy machine), a minute at most. The paddle may start at the very
+    // top, where its lit edge is out of sight: it is followed from where it is
+    // first seen. Seen and then out of sight, it has reached the top between
+    // two pictures.
+    const steer = async (press, release, further) => {
+      let from = paddleRow(await shot(page)), now = from;
+      await press();
+      for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && (now < 0 || further(from, now)));) {
+        now = paddleRow(await shot(page));
+        if (from < 0) from = now;
+      }
+      await release();
+      // Frames may come seldom on a busy machine: the release is seen before the next press.
+      await sleep(1000);
+      return [from, now];
+    };
+    const rows = (top, low, middle, high) =>
+      `${top.toFixed(0)} to ${low.toFixed(0)}; up: ${middle.toFixed(0)} to ${high < 0 ? 'the top' : high.toFixed(0)}`;
+
     await check('keys steer the paddle', async () => {
-      // Each key held until the paddle has gone 100 rows its way (the frames
-      // come as fast as SwiftShader draws them on a busy machine), a minute at most.
-      // The paddle may start at the very top, where its lit edge is out of
-      // sight: it is followed from where it is first seen. Seen and then out
-      // of sight, it has reached the top between two pictures.
-      const steer = async (key, keyCode, further) => {
-        let from = paddleRow(await shot(page)), now = from;
-        await page.key(key, key, keyCode, 'down');
-        for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && (now < 0 || further(from, now)));) {
-          now = paddleRow(await shot(page));
-          if (from < 0) from = now;
-        }
-        await page.key(key, key, keyCode, 'up');
-        // Frames may come seldom on a busy machine: the release is seen before the next key.
-        await sleep(1000);
-        return [from, now];
-      };
+      const hold = (key, keyCode) => [() => page.key(key, key, keyCode, 'down'), () => page.key(key, key, keyCode, 'up')];
       await sleep(500);
-      const [top, low] = await steer('ArrowDown', 40, (from, now) => now > 0 && now - from > 100);
-      const [middle, high] = await steer('ArrowUp', 38, (from, now) => now > 0 && from - now > 100);
+      const [top, low] = await steer(...hold('ArrowDown', 40), (from, now) => now > 0 && now - from > 100);
+      const [middle, high] = await steer(...hold('ArrowUp', 38), (from, now) => now > 0 && from - now > 100);
       expect(top > 0 && low - top > 100 && middle - high > 100, `the paddle's middle went from row ${top} to ${low}, then from ${middle} to ${high}`);
-      return `Down: row ${top.toFixed(0)} to ${low.toFixed(0)}; Up: ${middle.toFixed(0)} to ${high < 0 ? 'the top' : high.toFixed(0)}`;
+      return `Down: row ${rows(top, low, middle, high)}`;
     });
 
     // Whether no byte of the page's picture changes in a second.
@@ -273,19 +278,9 @@ async function runTestProgram(page, base, filter) {
       const button = (index, down) => page.evaluate(
         `testPad.buttons[${index}] = { pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0} }; ++testPad.timestamp`);
       const [DPAD_UP, DPAD_DOWN, START] = [12, 13, 9];
-      const steer = async (index, further) => {
-        let from = paddleRow(await shot(page)), now = from;
-        await button(index, true);
-        for (const until = Date.now() + 60000; Date.now() < until && !(from > 0 && (now < 0 || further(from, now)));) {
-          now = paddleRow(await shot(page));
-          if (from < 0) from = now;
-        }
-        await button(index, false);
-        await sleep(1000);
-        return [from, now];
-      };
-      const [top, low] = await steer(DPAD_DOWN, (from, now) => now - from > 100);
-      const [middle, high] = await steer(DPAD_UP, (from, now) => from - now > 100);
+      const hold = index => [() => button(index, true), () => button(index, false)];
+      const [top, low] = await steer(...hold(DPAD_DOWN), (from, now) => now - from > 100);
+      const [middle, high] = await steer(...hold(DPAD_UP), (from, now) => from - now > 100);
       expect(top > 0 && low - top > 100 && middle - high > 100,
              `the d-pad took the paddle's middle from row ${top} to ${low}, then from ${middle} to ${high}`);
       const press = async index => { await button(index, true); await sleep(300); await button(index, false); };
@@ -295,7 +290,7 @@ async function runTestProgram(page, base, filter) {
       await press(START);
       await sleep(300);
       expect(!(await still()), 'Start did not resume the game');
-      return `d-pad down: row ${top.toFixed(0)} to ${low.toFixed(0)}; up: ${middle.toFixed(0)} to ${high < 0 ? 'the top' : high.toFixed(0)}`;
+      return `d-pad down: row ${rows(top, low, middle, high)}`;
     });
 
     await check('F11 takes the game to full screen and back', async () => {
