@@ -202,7 +202,8 @@ play() {
 # start (test_start, into step_times), and the processor time the part's
 # programs had taken by then: printed at its end, so that whoever shortens
 # the run sees its course and what it costs. (times runs in this shell, not in
-# a pipe's: a new process starts with no children's time of its own.)
+# a pipe's: a new process starts with no children's time of its own. The main
+# part's figure also holds the parts that had ended by then.)
 reached() {
     local cpu
     times >"$step_times.cpu"
@@ -311,7 +312,7 @@ run_tests() {
     while [ ! -e "$host_ready" ]; do sleep 1; done
     "${after[@]}" cmake --build build -j "$(nproc)" && reached "Release: built" && echo "== Release build" &&
         "${after[@]}" ctest --test-dir build --output-on-failure -j 2 || status=1
-    reached "Release: tests run" 
+    reached "Release: tests run"
     wait "$sanitize" || status=1
     echo "== Sanitizer build (address, undefined behaviour, leaks)"
     cat "$rest_log"
@@ -331,6 +332,7 @@ run_tests() {
     reached "all parts ended"
     echo "== When each part reached each step"
     sort -n "$step_times"
+    rm -f "$step_times" "$step_times.cpu"
     return $status
 }
 
